@@ -1,0 +1,23 @@
+// Work that must happen on every way out of a program: temporary files are
+// removed and the terminal is given back, at a normal exit, an error stop
+// (std::exit) and a signal that ends the program.
+#pragma once
+
+namespace zt {
+
+// Installs the exit and signal hooks once; safe to call repeatedly.
+void install_cleanup_hooks();
+
+// A temporary file to remove unless it is released first. The path is copied.
+// Returns a slot number for release_temporary, or -1 when all slots are busy.
+int register_temporary(const char* path);
+void release_temporary(int slot);
+
+// Called with no arguments on every way out (async-signal-safe code only).
+using RestoreFn = void (*)();
+void set_terminal_restore(RestoreFn fn);
+
+// Runs the cleanup now (removes temporaries, restores the terminal).
+void run_cleanup();
+
+}  // namespace zt

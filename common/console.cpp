@@ -1,0 +1,97 @@
+#include "console.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace zt {
+
+void flush_console() { std::fflush(stdout); }
+
+void say(std::string_view text) {
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+    if (!crlf && text[i] != '\n') continue;
+    std::fwrite(text.data() + start, 1, i - start, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (crlf) ++i;
+    start = i + 1;
+  }
+  std::fwrite(text.data() + start, 1, text.size() - start, stdout);
+}
+
+void say_line(std::string_view text) {
+  say(text);
+  say("\n");
+}
+
+bool StdinReader::fill(int timeout_ms) {
+  if (end_) return false;
+  if (timeout_ms >= 0) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    int ready;
+    do {
+      ready = poll(&p, 1, timeout_ms);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) return false;
+  }
+  ssize_t got;
+  do {
+    got = read(STDIN_FILENO, buffer_, sizeof buffer_);
+  } while (got < 0 && errno == EINTR);
+  if (got <= 0) {
+    end_ = true;
+    return false;
+  }
+  pos_ = 0;
+  len_ = static_cast<std::size_t>(got);
+  return true;
+}
+
+int StdinReader::get() {
+  if (pos_ == len_) {
+    flush_console();
+    if (!fill(-1)) return -1;
+  }
+  return buffer_[pos_++];
+}
+
+int StdinReader::get_within(int timeout_ms) {
+  if (pos_ == len_ && !fill(timeout_ms)) return -1;
+  return buffer_[pos_++];
+}
+
+int StdinReader::peek_within(int timeout_ms) {
+  if (pos_ == len_ && !fill(timeout_ms)) return -1;
+  return buffer_[pos_];
+}
+
+StdinReader& stdin_reader() {
+  static StdinReader reader;
+  return reader;
+}
+
+bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+
+std::optional<std::string> read_line() {
+  flush_console();
+  std::string line;
+  StdinReader& in = stdin_reader();
+  for (;;) {
+    const int c = in.get();
+    if (c < 0) {
+      if (line.empty()) return std::nullopt;
+      break;
+    }
+    if (c == '\n') break;
+    line.push_back(static_cast<char>(c));
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+}  // namespace zt

@@ -1,0 +1,45 @@
+// Console text out and line input in. A CR LF inside a console text is shown
+// as a plain line end, and output is flushed at every line end and before
+// every wait for input.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zt {
+
+// Writes a console text; "\r\n" becomes "\n", and a line end flushes.
+void say(std::string_view text);
+// Writes the text, then a line end.
+void say_line(std::string_view text);
+void flush_console();
+
+// Standard input, read through one buffer shared by key and line input, so a
+// script's answers are consumed in order whichever kind of read asks.
+class StdinReader {
+ public:
+  // Next byte, or -1 at end of input.
+  int get();
+  // Next byte if one arrives within timeout_ms, else -1 (end of input too).
+  int get_within(int timeout_ms);
+  // The byte get_within would return, left unread.
+  int peek_within(int timeout_ms);
+  bool at_end() const { return end_; }
+
+ private:
+  bool fill(int timeout_ms);
+  unsigned char buffer_[4096];
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool end_ = false;
+};
+
+StdinReader& stdin_reader();
+bool stdin_is_terminal();
+
+// One line of input, of any length, without its line end (LF, and a CR
+// before it). nullopt at end of input with nothing read.
+std::optional<std::string> read_line();
+
+}  // namespace zt

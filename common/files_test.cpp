@@ -1,0 +1,174 @@
+#include "files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "cleanup.h"
+#include "testing/in_child.h"
+#include "testing/run_program.h"
+
+namespace {
+
+using zt::InputFile;
+using zt::OutputFile;
+using zt::testing::Scratch;
+
+std::string read_all(InputFile& in) {
+  std::string all;
+  for (int c = in.get(); c >= 0; c = in.get()) all.push_back(static_cast<char>(c));
+  return all;
+}
+
+TEST(InputFile, ReadsEveryByteUnchanged) {
+  Scratch s;
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+  bytes += "\r\n\x1a\r";
+  s.write("in", bytes);
+  auto in = InputFile::open(s.path("in"), InputFile::Access::Seekable);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->size(), bytes.size());
+  EXPECT_EQ(read_all(*in), bytes);
+  ASSERT_TRUE(in->seek(256));
+  EXPECT_EQ(read_all(*in), "\r\n\x1a\r");
+  EXPECT_FALSE(in->failed());
+}
+
+TEST(InputFile, RefusesWhatCannotBeRead) {
+  Scratch s;
+  std::filesystem::create_directory(s.path("dir"));
+  EXPECT_FALSE(InputFile::open(s.path("dir"), InputFile::Access::Stream));
+  EXPECT_FALSE(InputFile::open(s.path("missing"), InputFile::Access::Stream));
+  ASSERT_EQ(mkfifo(s.path("fifo").c_str(), 0600), 0);
+  EXPECT_FALSE(InputFile::open(s.path("fifo"), InputFile::Access::Seekable));
+}
+
+TEST(OutputFile, ReplacementAppearsOnlyAtCommit) {
+  Scratch s;
+  s.write("dict", "old");
+  {
+    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    ASSERT_TRUE(out);
+    out->write(std::string_view("new contents"));
+    EXPECT_EQ(s.read("dict"), "old");
+    EXPECT_EQ(s.names().size(), 2u);  // the old file and the new one beside it
+    ASSERT_TRUE(out->commit());
+  }
+  EXPECT_EQ(s.read("dict"), "new contents");
+  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+}
+
+TEST(OutputFile, AnUncommittedReplacementLeavesTheOldFileAndNoTemporary) {
+  Scratch s;
+  s.write("dict", "old");
+  {
+    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    ASSERT_TRUE(out);
+    out->write(std::string_view("half"));
+  }
+  EXPECT_EQ(s.read("dict"), "old");
+  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+}
+
+TEST(OutputFile, AnErrorExitRemovesTheTemporary) {
+  Scratch s;
+  s.write("dict", "old");
+  const auto result = zt::testing::in_child([&] {
+    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    if (!out) return;
+    out->write(std::string_view("half"));
+    std::exit(1);  // as an error message's stop does, without unwinding
+  });
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(s.read("dict"), "old");
+  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+}
+
+TEST(OutputFile, ASignalRemovesTheTemporary) {
+  Scratch s;
+  const auto result = zt::testing::in_child([&] {
+    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    if (!out) return;
+    raise(SIGTERM);
+  });
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+  EXPECT_TRUE(s.names().empty());
+}
+
+TEST(OutputFile, KeepsTheModeOfTheFileItReplaces) {
+  Scratch s;
+  s.write("dict", "old");
+  ASSERT_EQ(chmod(s.path("dict").c_str(), 0640), 0);
+  auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+  ASSERT_TRUE(out);
+  ASSERT_TRUE(out->commit());
+  struct stat st {};
+  ASSERT_EQ(stat(s.path("dict").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(OutputFile, ASymbolicLinkIsFollowedAndStays) {
+  Scratch s;
+  std::filesystem::create_directory(s.path("real"));
+  s.write("real/dict", "old");
+  std::filesystem::create_symlink("real/dict", s.path("link"));
+  auto out = OutputFile::create(s.path("link"), OutputFile::Mode::Replace);
+  ASSERT_TRUE(out);
+  out->write(std::string_view("new"));
+  ASSERT_TRUE(out->commit());
+  EXPECT_TRUE(std::filesystem::is_symlink(s.path("link")));
+  EXPECT_EQ(s.read("real/dict"), "new");
+}
+
+TEST(OutputFile, ADeviceIsWrittenInPlaceAndAFullDiskIsReported) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Truncate}) {
+    auto out = OutputFile::create("/dev/full", mode);
+    ASSERT_TRUE(out);
+    out->write(std::string_view("x"));
+    EXPECT_FALSE(out->commit());
+  }
+}
+
+TEST(OutputFile, ADirectoryCannotBeAnOutput) {
+  Scratch s;
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Truncate})
+    EXPECT_FALSE(OutputFile::create(s.dir().string(), mode));
+}
+
+TEST(OutputFile, ReadOnlyFileIsRefusedForAnOrdinaryUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to switch to nobody";
+  Scratch s;
+  s.open_to_all();
+  s.write("dict", "old");
+  ASSERT_EQ(chmod(s.path("dict").c_str(), 0444), 0);
+  const auto result = zt::testing::in_child([&] {
+    if (setuid(65534) != 0) std::exit(3);
+    const bool refused = !OutputFile::create(s.path("dict"), OutputFile::Mode::Replace) &&
+                         !OutputFile::create(s.path("dict"), OutputFile::Mode::Truncate);
+    std::exit(refused ? 0 : 4);
+  });
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(s.read("dict"), "old");
+  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+}
+
+TEST(SameFile, TellsTwoNamesOfOneFile) {
+  Scratch s;
+  s.write("a", "x");
+  s.write("b", "x");
+  std::filesystem::create_hard_link(s.path("a"), s.path("hard"));
+  std::filesystem::create_symlink("a", s.path("soft"));
+  const std::string dir = s.dir().string();
+  EXPECT_TRUE(zt::same_file(dir + "/a", dir + "/./a"));
+  EXPECT_TRUE(zt::same_file(dir + "/a", dir + "/hard"));
+  EXPECT_TRUE(zt::same_file(dir + "/a", dir + "/soft"));
+  EXPECT_FALSE(zt::same_file(dir + "/a", dir + "/b"));
+  EXPECT_FALSE(zt::same_file(dir + "/a", dir + "/new"));
+  EXPECT_TRUE(zt::same_file(dir + "/new", dir + "/../" + s.dir().filename().string() + "/new"));
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+// Runs a built program the way a user does: in a folder, with arguments and
+// standard input, capturing what it prints and its exit code.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zt::testing {
+
+struct RunOptions {
+  std::map<std::string, std::string> env;  // set (or, with an empty value, unset)
+  std::optional<std::string> user;         // run as this user (for example "nobody")
+  std::optional<long> file_size_limit;     // bytes, as "ulimit -f" gives
+  bool close_stdin = false;                // no standard input at all
+  int timeout_seconds = 60;
+};
+
+struct RunResult {
+  int exit_code = -1;  // 128 + signal when killed by a signal
+  std::string out;     // standard output
+  std::string err;     // standard error
+};
+
+// The path of a built program of the suite (build/bin/NAME).
+std::string program(std::string_view name);
+
+RunResult run(const std::string& path, const std::vector<std::string>& args,
+              std::string_view input, const std::filesystem::path& cwd,
+              const RunOptions& options = {});
+
+// A new empty folder, removed with everything in it at the end of the test.
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path path(std::string_view name) const { return dir_ / name; }
+  void write(std::string_view name, std::string_view bytes) const;
+  // nullopt when there is no such file.
+  std::optional<std::string> read(std::string_view name) const;
+  bool exists(std::string_view name) const;
+  // The names in the folder, sorted.
+  std::vector<std::string> names() const;
+  // Opens the folder to every user, for runs as another user.
+  void open_to_all() const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace zt::testing

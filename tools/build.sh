@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what the build needs (on a Debian machine, as root), then
+# configures and builds the suite into build/ (or the folder given).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+shift || true
+
+needed=()
+command -v cmake >/dev/null || needed+=(cmake)
+command -v g++ >/dev/null || needed+=(g++)
+command -v ninja >/dev/null || needed+=(ninja-build)
+command -v python3 >/dev/null || needed+=(python3)
+command -v tmux >/dev/null || needed+=(tmux)
+command -v xxd >/dev/null || needed+=(xxd)
+[ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
+if [ ${#needed[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing: ${needed[*]} (run as root, or install them with apt-get)" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}" >/dev/null
+fi
+
+cmake -S . -B "$build" -G Ninja "$@" >/dev/null
+cmake --build "$build"
