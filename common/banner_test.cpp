@@ -8,12 +8,12 @@
 namespace {
 
 TEST(Banner, FramesEveryRowToSixtySixColumns) {
-  const std::string banner =
-      zt::builder_banner({"IMTAB2.EXE Version 1.2", "Warning: IMTAB2.EXE do not have sorting ability!"});
+  const std::string banner = zt::builder_banner(
+      {"IMTAB2.EXE Version 1.2", "Warning: IMTAB2.EXE do not have sorting ability!"});
   const std::string stars(66, '*');
   const std::string blank = "*" + std::string(64, ' ') + "*";
-  EXPECT_EQ(banner, stars + "\n" + blank + "\n" +
-                        "* IMTAB2.EXE Version 1.2" + std::string(40, ' ') + " *\n" +
+  EXPECT_EQ(banner, stars + "\n" + blank + "\n" + "* IMTAB2.EXE Version 1.2" +
+                        std::string(40, ' ') + " *\n" +
                         "* Warning: IMTAB2.EXE do not have sorting ability!               *\n" +
                         blank + "\n" + stars + "\n");
 }

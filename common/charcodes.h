@@ -28,7 +28,11 @@ void BIG2ZTV(Code& code);
 constexpr Code code_of(unsigned lead, unsigned trail) {
   return static_cast<Code>(((lead & 0xFFu) << 8) | (trail & 0xFFu));
 }
-constexpr unsigned char high_byte(Code code) { return static_cast<unsigned char>(code >> 8); }
-constexpr unsigned char low_byte(Code code) { return static_cast<unsigned char>(code & 0xFF); }
+constexpr unsigned char high_byte(Code code) {
+  return static_cast<unsigned char>(code >> 8);
+}
+constexpr unsigned char low_byte(Code code) {
+  return static_cast<unsigned char>(code & 0xFF);
+}
 
 }  // namespace zt

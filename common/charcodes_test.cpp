@@ -24,29 +24,60 @@ void check_table(Fn convert, const std::vector<Case>& cases) {
 }
 
 TEST(Charcodes, GbToZtx) {
-  check_table(zt::GBTOZTX, {{0xA1A1, 0xAAC1}, {0xA1FE, 0xAB1E}, {0xA2A1, 0xAB1F},
-                            {0xA3B0, 0xAB8C}, {0xA9FE, 0xAE0E}, {0xAAA1, 0xAAC1},
-                            {0xAFFE, 0xAAC1}, {0xB0A1, 0xB0A1}, {0xB0FE, 0xB0FE},
-                            {0xB1A1, 0xB0FF}, {0xD2BB, 0xBD37}, {0xF7FE, 0xCB10},
-                            {0x4142, 0xFFFF}, {0xA1A0, 0xFFFF}, {0xA9FF, 0xFFFF},
-                            {0xB0A0, 0xFFFF}, {0xF8A1, 0xFFFF}, {0xFFFF, 0xFFFF},
+  check_table(zt::GBTOZTX, {{0xA1A1, 0xAAC1},
+                            {0xA1FE, 0xAB1E},
+                            {0xA2A1, 0xAB1F},
+                            {0xA3B0, 0xAB8C},
+                            {0xA9FE, 0xAE0E},
+                            {0xAAA1, 0xAAC1},
+                            {0xAFFE, 0xAAC1},
+                            {0xB0A1, 0xB0A1},
+                            {0xB0FE, 0xB0FE},
+                            {0xB1A1, 0xB0FF},
+                            {0xD2BB, 0xBD37},
+                            {0xF7FE, 0xCB10},
+                            {0x4142, 0xFFFF},
+                            {0xA1A0, 0xFFFF},
+                            {0xA9FF, 0xFFFF},
+                            {0xB0A0, 0xFFFF},
+                            {0xF8A1, 0xFFFF},
+                            {0xFFFF, 0xFFFF},
                             {0xA1FF, 0xAB1F}});
 }
 
 TEST(Charcodes, ZtxToGb) {
-  check_table(zt::ZTXTOGB, {{0xAAC1, 0xA1A1}, {0xAB1E, 0xA1FE}, {0xAB1F, 0xA2A1},
-                            {0xAE0E, 0xA9FE}, {0xAE0F, 0xA1A1}, {0xAF4E, 0xA1A1},
-                            {0xAF4F, 0xFFFF}, {0xB0A0, 0xFFFF}, {0xB0A1, 0xB0A1},
-                            {0xB0FF, 0xB1A1}, {0xBD37, 0xD2BB}, {0xC3FF, 0xE4E7},
-                            {0xCB10, 0xF7FE}, {0xCB11, 0xA1A1}, {0xCBB6, 0xA1A1},
-                            {0xCBB7, 0xFFFF}, {0x1234, 0xFFFF}});
+  check_table(zt::ZTXTOGB, {{0xAAC1, 0xA1A1},
+                            {0xAB1E, 0xA1FE},
+                            {0xAB1F, 0xA2A1},
+                            {0xAE0E, 0xA9FE},
+                            {0xAE0F, 0xA1A1},
+                            {0xAF4E, 0xA1A1},
+                            {0xAF4F, 0xFFFF},
+                            {0xB0A0, 0xFFFF},
+                            {0xB0A1, 0xB0A1},
+                            {0xB0FF, 0xB1A1},
+                            {0xBD37, 0xD2BB},
+                            {0xC3FF, 0xE4E7},
+                            {0xCB10, 0xF7FE},
+                            {0xCB11, 0xA1A1},
+                            {0xCBB6, 0xA1A1},
+                            {0xCBB7, 0xFFFF},
+                            {0x1234, 0xFFFF}});
 }
 
 TEST(Charcodes, Big5ToZtv) {
-  check_table(zt::BIG2ZTV, {{0xA140, 0xA140}, {0xA17E, 0xA17E}, {0xA1A1, 0xA17F},
-                            {0xA1FE, 0xA1DC}, {0xA240, 0xA1DD}, {0xA440, 0xA317},
-                            {0xC940, 0xB9C8}, {0xF9FE, 0xD7D4}, {0xA13F, 0xFFFF},
-                            {0xF9FF, 0xFFFF}, {0xFA40, 0xFFFF}, {0xA23F, 0xA1DC}});
+  check_table(zt::BIG2ZTV, {{0xA140, 0xA140},
+                            {0xA17E, 0xA17E},
+                            {0xA1A1, 0xA17F},
+                            {0xA1FE, 0xA1DC},
+                            {0xA240, 0xA1DD},
+                            {0xA440, 0xA317},
+                            {0xC940, 0xB9C8},
+                            {0xF9FE, 0xD7D4},
+                            {0xA13F, 0xFFFF},
+                            {0xF9FF, 0xFFFF},
+                            {0xFA40, 0xFFFF},
+                            {0xA23F, 0xA1DC}});
 }
 
 TEST(Charcodes, ZtxToGbUndoesGbToZtxOnEveryGbCode) {

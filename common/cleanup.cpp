@@ -18,7 +18,9 @@ std::atomic<bool> temp_used[kSlots];
 std::atomic<RestoreFn> terminal_restore{nullptr};
 bool hooks_installed = false;
 
-void cleanup_at_exit() { run_cleanup(); }
+void cleanup_at_exit() {
+  run_cleanup();
+}
 
 void on_fatal_signal(int sig) {
   run_cleanup();

@@ -8,7 +8,9 @@
 
 namespace zt {
 
-void flush_console() { std::fflush(stdout); }
+void flush_console() {
+  std::fflush(stdout);
+}
 
 void say(std::string_view text) {
   std::size_t start = 0;
@@ -75,7 +77,9 @@ StdinReader& stdin_reader() {
   return reader;
 }
 
-bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+bool stdin_is_terminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
 
 std::optional<std::string> read_line() {
   flush_console();

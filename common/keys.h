@@ -8,8 +8,8 @@
 
 namespace zt {
 
-inline constexpr int kNoKey = -1;          // end of input: no key will come
-inline constexpr int kUnknownKey = 1000;   // an extended key we cannot name
+inline constexpr int kNoKey = -1;         // end of input: no key will come
+inline constexpr int kUnknownKey = 1000;  // an extended key we cannot name
 inline constexpr int kEnter = 13;
 inline constexpr int kEscape = 27;
 
@@ -19,7 +19,9 @@ int decode_escape_sequence(std::span<const unsigned char> sequence);
 
 // Waits for one key and returns its code; kNoKey at end of input.
 int getcode();
-inline int getcode2() { return getcode(); }
+inline int getcode2() {
+  return getcode();
+}
 
 // Raw mode for the life of the guard (and restored on every way out of the
 // program). Does nothing when standard input is not a terminal.

@@ -20,13 +20,20 @@ struct SequenceCase {
 
 TEST(Keys, DecodesEscapeSequences) {
   const SequenceCase cases[] = {
-      {"\x1b", 27},        {"\x1bOP", 1059},    {"\x1b[11~", 1059}, {"\x1b[[A", 1059},
-      {"\x1bOS", 1062},    {"\x1b[15~", 1063},  {"\x1b[21~", 1068}, {"\x1b[23~", 1133},
-      {"\x1b[24~", 1134},  {"\x1b[A", 1072},    {"\x1bOA", 1072},   {"\x1b[B", 1080},
-      {"\x1b[C", 1077},    {"\x1b[D", 1075},    {"\x1b[H", 1071},   {"\x1b[F", 1079},
-      {"\x1b[1~", 1071},   {"\x1b[4~", 1079},   {"\x1b[5~", 1073},  {"\x1b[6~", 1081},
-      {"\x1b[2~", 1082},   {"\x1b[3~", 1083},   {"\x1b[1;5A", 1072}, {"\x1b[5;2~", 1073},
-      {"\x1b[99~", 1000},  {"\x1bx", 1000},     {"\x1b[", 1000},    {"\x1b[1;2;3;4;5;6;7;8;9Z", 1000},
+      {"\x1b", 27},        {"\x1bOP", 1059},
+      {"\x1b[11~", 1059},  {"\x1b[[A", 1059},
+      {"\x1bOS", 1062},    {"\x1b[15~", 1063},
+      {"\x1b[21~", 1068},  {"\x1b[23~", 1133},
+      {"\x1b[24~", 1134},  {"\x1b[A", 1072},
+      {"\x1bOA", 1072},    {"\x1b[B", 1080},
+      {"\x1b[C", 1077},    {"\x1b[D", 1075},
+      {"\x1b[H", 1071},    {"\x1b[F", 1079},
+      {"\x1b[1~", 1071},   {"\x1b[4~", 1079},
+      {"\x1b[5~", 1073},   {"\x1b[6~", 1081},
+      {"\x1b[2~", 1082},   {"\x1b[3~", 1083},
+      {"\x1b[1;5A", 1072}, {"\x1b[5;2~", 1073},
+      {"\x1b[99~", 1000},  {"\x1bx", 1000},
+      {"\x1b[", 1000},     {"\x1b[1;2;3;4;5;6;7;8;9Z", 1000},
   };
   for (const auto& c : cases) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
@@ -60,7 +67,7 @@ TEST(Keys, OnATerminalKeysAreRawAndTheTerminalIsRestored) {
   zt::testing::PtySession term(kKeyEcho, {}, s.dir());
   ASSERT_TRUE(term.wait_for("ready"));
   const SequenceCase presses[] = {
-      {"a", 97},       {"\r", 13},       {"\x03", 3},        {"\x1b", 27},
+      {"a", 97},        {"\r", 13},       {"\x03", 3},        {"\x1b", 27},
       {"\x1bOP", 1059}, {"\x1b[A", 1072}, {"\x1b[24~", 1134}, {"\xe4\xb8\xad", 0xE4},
   };
   for (const auto& press : presses) {
@@ -82,7 +89,7 @@ TEST(Keys, TheTerminalIsRestoredWhenASignalEndsTheProgram) {
   zt::testing::PtySession term(kKeyEcho, {}, s.dir());
   ASSERT_TRUE(term.wait_for("ready"));
   wait_until_raw(term);
-  ASSERT_EQ(system(("pkill -TERM -f '^" + kKeyEcho + "$'").c_str()), 0);
+  term.signal(SIGTERM);
   EXPECT_EQ(term.wait_exit(), 128 + SIGTERM);
   expect_same_settings(term.settings(), term.initial_settings());
 }

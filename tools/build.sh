@@ -9,6 +9,8 @@ shift || true
 needed=()
 command -v cmake >/dev/null || needed+=(cmake)
 command -v g++ >/dev/null || needed+=(g++)
+command -v clang++ >/dev/null || needed+=(clang)
+compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || needed+=(libclang-rt-14-dev)
 command -v ninja >/dev/null || needed+=(ninja-build)
 command -v python3 >/dev/null || needed+=(python3)
 command -v tmux >/dev/null || needed+=(tmux)

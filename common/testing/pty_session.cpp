@@ -55,6 +55,10 @@ void PtySession::send(std::string_view bytes) {
   }
 }
 
+void PtySession::signal(int sig) {
+  if (pid_ > 0) kill(pid_, sig);
+}
+
 void PtySession::pump(int timeout_ms) {
   pollfd p{master_, POLLIN, 0};
   if (poll(&p, 1, timeout_ms) <= 0) return;

@@ -20,6 +20,8 @@ class PtySession {
   PtySession& operator=(const PtySession&) = delete;
 
   void send(std::string_view bytes);
+  // Sends a signal to the program.
+  void signal(int sig);
   // Reads until the output so far contains text; false on timeout or end.
   bool wait_for(std::string_view text, int timeout_ms = 5000);
   // Everything the program has written so far.

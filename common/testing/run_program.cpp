@@ -18,11 +18,12 @@
 
 namespace zt::testing {
 
-std::string program(std::string_view name) { return std::string(ZT_BIN_DIR) + "/" + std::string(name); }
+std::string program(std::string_view name) {
+  return std::string(ZT_BIN_DIR) + "/" + std::string(name);
+}
 
-RunResult run(const std::string& path, const std::vector<std::string>& args,
-              std::string_view input, const std::filesystem::path& cwd,
-              const RunOptions& options) {
+RunResult run(const std::string& path, const std::vector<std::string>& args, std::string_view input,
+              const std::filesystem::path& cwd, const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
   std::optional<passwd> user;
@@ -79,7 +80,8 @@ RunResult run(const std::string& path, const std::vector<std::string>& args,
     in_fd = -1;
   }
   bool out_open = true, err_open = true;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
   while (out_open || err_open) {
     pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {in_fd, POLLOUT, 0}};
     const int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(

@@ -28,9 +28,8 @@ struct RunResult {
 // The path of a built program of the suite (build/bin/NAME).
 std::string program(std::string_view name);
 
-RunResult run(const std::string& path, const std::vector<std::string>& args,
-              std::string_view input, const std::filesystem::path& cwd,
-              const RunOptions& options = {});
+RunResult run(const std::string& path, const std::vector<std::string>& args, std::string_view input,
+              const std::filesystem::path& cwd, const RunOptions& options = {});
 
 // A new empty folder, removed with everything in it at the end of the test.
 class Scratch {
