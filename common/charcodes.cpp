@@ -19,16 +19,15 @@ void GBTOZTX(Code& code) {
 }
 
 void ZTXTOGB(Code& code) {
+  // The ranges are disjoint, so testing the two gaps last keeps the meaning.
   if (code >= 0xAAC1 && code <= 0xAE0E) {
     const unsigned q = (code - 0xAAC1u) / 94;
     code = static_cast<Code>(code - (0x920 - q * 162));
-  } else if (code >= 0xAE0F && code <= 0xAF4E) {
-    code = 0xA1A1;
   } else if (code >= 0xB0A1 && code <= 0xCB10) {
     const unsigned q = (code - 0xB0A1u) / 94;
     code = static_cast<Code>(code + q * 162);
-  } else if (code > 0xCB10 && code < 0xCBB7) {
-    code = 0xA1A1;
+  } else if ((code >= 0xAE0F && code <= 0xAF4E) || (code > 0xCB10 && code < 0xCBB7)) {
+    code = 0xA1A1;  // internal codes without a GB character: the ideographic space
   } else {
     code = kNoCharacter;
   }

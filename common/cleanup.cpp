@@ -54,10 +54,11 @@ void install_cleanup_hooks() {
 
 int register_temporary(const char* path) {
   install_cleanup_hooks();
-  if (std::strlen(path) >= kPathMax) return -1;
+  const std::size_t length = std::strlen(path);
+  if (length >= kPathMax) return -1;
   for (int i = 0; i < kSlots; ++i) {
     if (temp_used[i].load()) continue;
-    std::strcpy(temp_paths[i], path);
+    std::memcpy(temp_paths[i], path, length + 1);
     temp_used[i].store(true);
     return i;
   }

@@ -34,7 +34,11 @@ std::string resolve_links(std::string path) {
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
     if (n < 0) return path;
     target.resize(static_cast<std::size_t>(n));
-    path = (target.front() == '/') ? target : parent_of(path) + "/" + target;
+    if (target.front() == '/') {
+      path = std::move(target);
+    } else {
+      path = parent_of(path).append("/").append(target);
+    }
   }
   return path;
 }

@@ -15,6 +15,8 @@ command -v ninja >/dev/null || needed+=(ninja-build)
 command -v python3 >/dev/null || needed+=(python3)
 command -v tmux >/dev/null || needed+=(tmux)
 command -v xxd >/dev/null || needed+=(xxd)
+command -v clang-tidy >/dev/null || needed+=(clang-tidy)
+command -v cppcheck >/dev/null || needed+=(cppcheck)
 [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
 if [ ${#needed[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then

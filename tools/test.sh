@@ -14,3 +14,5 @@ ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 
 tools/build.sh build-fuzz -DZT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++
 ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -R '^fuzz\.'
+
+tools/lint.sh build
