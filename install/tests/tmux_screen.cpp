@@ -129,7 +129,9 @@ TmuxRun::~TmuxRun() {
 std::string TmuxRun::tmux(const std::vector<std::string>& args) const {
   std::vector<std::string> all = {"-S", socket_};
   all.insert(all.end(), args.begin(), args.end());
-  return zt::testing::run("/usr/bin/tmux", all, "", dir_).out;
+  zt::testing::RunOptions options;
+  options.env["TMUX"] = "";  // a test run from inside tmux still starts its own server
+  return zt::testing::run("/usr/bin/tmux", all, "", dir_, options).out;
 }
 
 void TmuxRun::keys(const std::vector<std::string>& names) {
