@@ -64,16 +64,18 @@ run 1 '' none
 
 echo
 echo "=== 6. A read-only _ZTV.INI, run as user nobody: refused, kept"
-if id nobody >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null; then
-  mkdir ro && cp kept.ini ro/_ZTV.INI && chmod 444 ro/_ZTV.INI && chmod 777 ro
-  (cd ro && printf '\n\n' | env -u ZTV_VIDEO setpriv --reuid=nobody --regid=nogroup --clear-groups "$install")
+as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups "$@"; }
+if id nobody >/dev/null 2>&1 && [ "$(id -u)" -eq 0 ] && command -v setpriv >/dev/null &&
+   mkdir ro && chmod 777 ro && (cd ro && as_nobody test -x "$install"); then
+  cp kept.ini ro/_ZTV.INI && chmod 444 ro/_ZTV.INI
+  (cd ro && printf '\n\n' | as_nobody env -u ZTV_VIDEO "$install")
   code=$?
   echo "exit code: $code"
   [ "$code" -eq 1 ] || { echo "UNEXPECTED: exit code $code, expected 1"; failed=1; }
   cmp -s ro/_ZTV.INI kept.ini && echo "_ZTV.INI unchanged" || { echo "UNEXPECTED: changed"; failed=1; }
   ls -A ro
 else
-  echo "(skipped: needs root and the user nobody)"
+  echo "(skipped: needs root, setpriv, and a build that the user nobody may run)"
 fi
 
 echo
