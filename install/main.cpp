@@ -1,0 +1,99 @@
+// install: sets up the word processor in the current folder. It checks the
+// video adapter (the setting ZTV_VIDEO), writes the settings file "_ZTV.INI"
+// and tells how to start the word processor, on a blue panel on a terminal,
+// or as plain lines when its output is not a terminal.
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "answer_word.h"
+#include "break_request.h"
+#include "console.h"
+#include "exit_codes.h"
+#include "keys.h"
+#include "panel.h"
+#include "settings_file.h"
+#include "video_check.h"
+
+namespace {
+
+using install::Screen;
+
+// Where the cursor is left under a panel that stays on the screen: the first
+// row below its shadow, so a shell prompt does not cover it.
+constexpr int kRowBelowPanel = 22;
+
+install::Charset terminal_charset() {
+  std::setlocale(LC_CTYPE, "");
+  const char* codeset = nl_langinfo(CODESET);
+  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  return utf8 ? install::Charset::Utf8 : install::Charset::DecGraphics;
+}
+
+// A terminal that reports a size smaller than the panel's screen; an unknown
+// size (0) is taken as large enough.
+bool terminal_too_small(winsize& size) {
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
+  return (size.ws_col != 0 && size.ws_col < Screen::kColumns) ||
+         (size.ws_row != 0 && size.ws_row < Screen::kRows);
+}
+
+void to_stdout(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+int leave(install::Panel& panel, int code) {
+  panel.screen.restore_terminal(1, kRowBelowPanel);
+  return code;
+}
+
+}  // namespace
+
+int main() {
+  const bool on_terminal = isatty(STDOUT_FILENO) == 1;
+  const auto mode = on_terminal ? install::OutputMode::Terminal : install::OutputMode::Plain;
+  winsize size{};
+  if (on_terminal && terminal_too_small(size)) {
+    std::fprintf(stderr,
+                 "install: this terminal is %u columns by %u rows; the installer needs at least "
+                 "%d by %d.\n",
+                 size.ws_col, size.ws_row, Screen::kColumns, Screen::kRows);
+    return zt::kExitFailed;
+  }
+  install::hook_break_request(mode);
+
+  Screen screen(mode, on_terminal ? terminal_charset() : install::Charset::Utf8, to_stdout);
+  install::Panel panel(screen);
+  install::clear_screen(panel);
+  install::SetScreen(panel);
+
+  const install::VideoInput input{
+      [] { return install::read_answer_word([] { return zt::stdin_reader().get(); }); },
+      [] { return zt::getcode2(); },
+  };
+  const auto adapter = install::video_step(panel, input);
+  if (!adapter) return leave(panel, zt::kExitFailed);
+
+  install::SetScreen(panel);
+  install::say_at(panel, 6, "Write ZTV.INI ...");
+  if (install::write_ini(install::kSettingsFile, adapter->driver, adapter->mode) != 0) {
+    install::soundf(screen, 1000, 200);
+    install::say_at(panel, 7, "File writing error! Installatin aborted!");
+    return leave(panel, zt::kExitFailed);
+  }
+  install::delay(1000);
+
+  install::SetScreen(panel);
+  install::say_at(panel, 5, "ZTV has been installed in your system!");
+  install::say_at(panel, 8, "Press any key to exit then type ZTV to run...");
+  zt::getcode2();
+  install::clear_screen(panel);
+  screen.restore_terminal(1, 1);
+  return zt::kExitOk;
+}

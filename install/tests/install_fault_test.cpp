@@ -1,0 +1,200 @@
+// Faults while the settings file is written, and the break request: each
+// shows its message and exit code, and the old "_ZTV.INI" is never lost or
+// left half-written, with no temporary file left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+#include "e2e_expect.h"
+#include "testing/pty_session.h"
+#include "testing/run_program.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using install::testing::kVgaSettings;
+using install::testing::kWritePage;
+using zt::testing::RunOptions;
+using zt::testing::Scratch;
+
+const std::string kOld = "[PRINTER]\r\n0\r\n[GRAPHDVR]\r\n7\r\n[OLD SETTINGS OF THE USER]\r\n";
+const std::string kWriteError = kWritePage + "File writing error! Installatin aborted!\n";
+
+zt::testing::RunResult run_install(const Scratch& dir, RunOptions options = {}) {
+  options.env["ZTV_VIDEO"] = "";
+  return zt::testing::run(zt::testing::program("install"), {}, "\n\n", dir.dir(), options);
+}
+
+RunOptions as_nobody() {
+  RunOptions options;
+  options.user = "nobody";
+  return options;
+}
+
+void expect_write_refused(const zt::testing::RunResult& r) {
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.out.ends_with(kWriteError)) << r.out;
+  EXPECT_EQ(r.out.find("ZTV has been installed"), std::string::npos);
+}
+
+TEST(InstallFaults, AReadOnlySettingsFileIsRefusedAndKept) {
+  Scratch dir;
+  dir.write("_ZTV.INI", kOld);
+  fs::permissions(dir.path("_ZTV.INI"),
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  dir.open_to_all();  // the folder would let nobody rename over it
+  expect_write_refused(run_install(dir, as_nobody()));
+  EXPECT_EQ(dir.read("_ZTV.INI"), kOld);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+}
+
+TEST(InstallFaults, AReadOnlyFolderIsRefusedAndTheOldFileKept) {
+  Scratch dir;
+  dir.write("_ZTV.INI", kOld);
+  fs::permissions(dir.path("_ZTV.INI"), fs::perms::all);  // the file itself is writable
+  fs::permissions(dir.dir(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+  expect_write_refused(run_install(dir, as_nobody()));
+  EXPECT_EQ(dir.read("_ZTV.INI"), kOld);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+}
+
+TEST(InstallFaults, ADiskThatFillsLeavesTheOldFile) {
+  Scratch dir;
+  dir.write("_ZTV.INI", kOld);
+  RunOptions small_disk;
+  small_disk.file_size_limit = 100;  // the file is 209 bytes
+  expect_write_refused(run_install(dir, small_disk));
+  EXPECT_EQ(dir.read("_ZTV.INI"), kOld);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+}
+
+TEST(InstallFaults, AFullDeviceIsReported) {
+  Scratch dir;
+  fs::create_symlink("/dev/full", dir.path("_ZTV.INI"));
+  expect_write_refused(run_install(dir));
+  EXPECT_TRUE(fs::is_symlink(dir.path("_ZTV.INI")));
+}
+
+TEST(InstallFaults, AFolderInTheWayIsReported) {
+  Scratch dir;
+  fs::create_directory(dir.path("_ZTV.INI"));
+  expect_write_refused(run_install(dir));
+  EXPECT_TRUE(fs::is_directory(dir.path("_ZTV.INI")));
+}
+
+TEST(InstallFaults, ASymbolicLinkIsFollowedAndKept) {
+  Scratch dir;
+  fs::create_directory(dir.path("real"));
+  dir.write("real/settings.ini", kOld);
+  fs::create_symlink("real/settings.ini", dir.path("_ZTV.INI"));
+  const auto r = run_install(dir);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_TRUE(fs::is_symlink(dir.path("_ZTV.INI")));
+  EXPECT_EQ(dir.read("real/settings.ini"), kVgaSettings);
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"_ZTV.INI", "real"}));
+  EXPECT_EQ(fs::directory_iterator(dir.path("real"))->path().filename(), "settings.ini");
+}
+
+// Runs the installer with pipes and the given input, waits until its output
+// holds `until`, then sends SIGINT; returns the exit code and all output.
+std::pair<int, std::string> interrupt_at(const Scratch& dir, const std::string& video,
+                                         const std::string& input, const std::string& until) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return {-1, ""};
+  const std::string path = zt::testing::program("install");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+    if (chdir(dir.dir().c_str()) != 0) _exit(126);
+    setenv("ZTV_VIDEO", video.c_str(), 1);
+    signal(SIGINT, SIG_DFL);
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  if (write(in[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
+    return {-1, ""};
+  std::string output;
+  bool sent = false;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  for (;;) {
+    pollfd p{out[0], POLLIN, 0};
+    if (poll(&p, 1, 100) > 0) {
+      char buf[4096];
+      const ssize_t n = read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      output.append(buf, static_cast<std::size_t>(n));
+    }
+    if (!sent && output.find(until) != std::string::npos) {
+      kill(pid, SIGINT);
+      sent = true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      break;
+    }
+  }
+  close(in[1]);
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
+}
+
+TEST(InstallFaults, BreakAtTheQuestionInPlainMode) {
+  Scratch dir;
+  dir.write("_ZTV.INI", kOld);
+  const auto [code, out] = interrupt_at(dir, "7,0", "", "(Y/N)?\n");
+  EXPECT_EQ(code, 130);
+  EXPECT_TRUE(
+      out.ends_with(install::testing::kWarning + "Control-Break pressed! Aborting program...\n"))
+      << out;
+  EXPECT_EQ(out.find('\a'), std::string::npos);
+  EXPECT_EQ(dir.read("_ZTV.INI"), kOld);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+}
+
+TEST(InstallFaults, BreakWhileTheSettingsFileIsOnTheScreen) {
+  // The one-second wait after the file was written: the new file is complete.
+  Scratch dir;
+  dir.write("_ZTV.INI", kOld);
+  const auto [code, out] = interrupt_at(dir, "9,2", "\n", "Write ZTV.INI ...\n");
+  EXPECT_EQ(code, 130);
+  EXPECT_TRUE(out.ends_with("Control-Break pressed! Aborting program...\n")) << out;
+  const auto now = dir.read("_ZTV.INI");
+  EXPECT_TRUE(now == kOld || now == kVgaSettings);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+}
+
+TEST(InstallFaults, BreakOnATerminalRestoresItAndExits130) {
+  Scratch dir;
+  dir.write("_ZTV.INI", kOld);
+  setenv("ZTV_VIDEO", "7,0", 1);  // the child inherits it
+  zt::testing::PtySession session(zt::testing::program("install"), {}, dir.dir());
+  unsetenv("ZTV_VIDEO");
+  ASSERT_TRUE(session.wait_for("(Y/N)?"));
+  session.signal(SIGINT);
+  EXPECT_EQ(session.wait_exit(), 130);
+  EXPECT_NE(session.output().find("\x1b[24;1HControl-Break pressed! Aborting program...\a"),
+            std::string::npos);
+  const termios after = session.settings();
+  const termios& before = session.initial_settings();
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(dir.read("_ZTV.INI"), kOld);
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+}
+
+}  // namespace
