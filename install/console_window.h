@@ -70,7 +70,7 @@ class Screen {
 
  private:
   static std::size_t index(int column, int row) {
-    return static_cast<std::size_t>((row - 1) * kColumns + (column - 1));
+    return static_cast<std::size_t>(row - 1) * kColumns + static_cast<std::size_t>(column - 1);
   }
   void emit_char(unsigned char ch);
   void emit_attr(Attr attr);
@@ -78,7 +78,7 @@ class Screen {
   OutputMode mode_;
   Charset charset_;
   Sink sink_;
-  std::array<Cell, kColumns * kRows> cells_{};
+  std::array<Cell, std::size_t{kColumns} * kRows> cells_{};
   std::string out_;
   // Terminal: where the terminal's cursor is (0 when not known), its colours
   // and whether the line-drawing set is selected.
