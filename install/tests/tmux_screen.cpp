@@ -116,7 +116,11 @@ TmuxRun::TmuxRun(const std::filesystem::path& dir, const std::string& program,
                  const std::map<std::string, std::string>& env, int columns, int rows)
     : dir_(dir), socket_((dir / ".tmux.sock").string()), columns_(columns), rows_(rows) {
   std::string command = "cd " + quote(dir.string()) + " && stty -g > stty.before; env";
-  for (const auto& [name, value] : env) command.append(" ").append(quote(name + "=" + value));
+  for (const auto& [name, value] : env) {
+    std::string setting = name;
+    setting.append("=").append(value);
+    command.append(" ").append(quote(setting));
+  }
   command.append(" ").append(quote(program));
   command += "; echo $? > rc.part; stty -g > stty.after; mv rc.part rc; exec sleep 600";
   tmux({"new-session", "-d", "-x", std::to_string(columns), "-y", std::to_string(rows), command});
