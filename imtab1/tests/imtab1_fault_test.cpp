@@ -134,6 +134,32 @@ TEST(Imtab1Faults, TablesThatCannotBeRead) {
   }
 }
 
+TEST(Imtab1Faults, DictionariesThatCannotBeCreated) {
+  Scratch s;
+  fill(s);
+  fs::create_directory(s.path("DIR"));
+  for (const std::string& name : {std::string("DIR"), std::string("NOSUCH/D")}) {
+    SCOPED_TRACE(name);
+    const RunResult r = imtab1(s, {"T", name});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(after_opening(r), "Can not write output file!");
+    expect_old_files(s, {"D", "DIR", "T", "_user1.dat"});
+  }
+}
+
+TEST(Imtab1Faults, AnUnreadableTableRunAsNobody) {
+  Scratch s;
+  fill(s);
+  s.open_to_all();
+  fs::permissions(s.path("T"), fs::perms::owner_read | fs::perms::owner_write);
+  RunOptions nobody;
+  nobody.user = "nobody";
+  const RunResult r = imtab1(s, {"T", "NEW"}, nobody);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(after_opening(r), "Input file not found!");
+  expect_old_files(s);
+}
+
 // IMTAB1 reads its table once, front to back, so a pipe is as good as a
 // file; it waits for the pipe's writer, however late it comes.
 TEST(Imtab1Faults, TableFromANamedPipe) {
