@@ -134,6 +134,16 @@ TEST(Imtab1Faults, TablesThatCannotBeRead) {
   }
 }
 
+// /proc/self/mem opens as a regular file, but reading its first page fails.
+TEST(Imtab1Faults, AReadErrorInTheTable) {
+  Scratch s;
+  fill(s);
+  const RunResult r = imtab1(s, {"/proc/self/mem", "D"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(after_opening(r), "Reading data...\nInput file not found!");
+  expect_old_files(s);
+}
+
 TEST(Imtab1Faults, DictionariesThatCannotBeCreated) {
   Scratch s;
   fill(s);
