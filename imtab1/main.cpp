@@ -80,6 +80,7 @@ int main(int argc, char** argv) {
   // Nothing is created before these: the table and the registry survive.
   if (zt::same_file(table_name, dictionary_name)) stop("The output file is the input file!");
   if (zt::same_file(dictionary_name, kRegistry)) stop("The output file can not be _USER1.DAT!");
+  if (zt::same_file(table_name, kRegistry)) stop("The input file can not be _USER1.DAT!");
   auto dictionary = zt::OutputFile::create(dictionary_name, zt::OutputFile::Mode::Replace);
   if (!dictionary) stop("Can not write output file!");
   auto registry = zt::OutputFile::create(kRegistry, zt::OutputFile::Mode::Replace);

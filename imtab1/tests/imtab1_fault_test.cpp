@@ -267,6 +267,9 @@ TEST(Imtab1Faults, OneFileUnderTwoNames) {
       {"T", "_user1.dat", registry},
       {"T", "./_user1.dat", registry},
       {"T", "REGLINK", registry},
+      // The registry replaced at the end would be the table.
+      {"_user1.dat", "D", "The input file can not be _USER1.DAT!"},
+      {"REGLINK", "D", "The input file can not be _USER1.DAT!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.table + " " + c.dictionary);
