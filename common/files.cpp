@@ -64,7 +64,10 @@ mode_t creation_mode() {
 
 std::optional<InputFile> InputFile::open(const std::string& path, Access access) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A stream reader waits for the writer, as every reader of a pipe does; a
+  // FIFO opened without waiting would read as empty until its writer came.
+  const int wait_flag = access == Access::Stream ? 0 : O_NONBLOCK;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | wait_flag);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   const bool usable = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode) &&
@@ -156,7 +159,11 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, Mode mode)
 
   std::string pattern = parent_of(target) + "/.";
   const auto slash = target.rfind('/');
-  pattern += (slash == std::string::npos) ? target : target.substr(slash + 1);
+  // The temporary's name is cut short so that it stays within the system's
+  // longest name when the target's own name is near it.
+  constexpr std::size_t kLongestBase = 200;
+  pattern +=
+      ((slash == std::string::npos) ? target : target.substr(slash + 1)).substr(0, kLongestBase);
   pattern += ".XXXXXX";
   install_cleanup_hooks();
   file.fd_ = mkostemp(pattern.data(), O_CLOEXEC);

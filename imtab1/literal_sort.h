@@ -1,0 +1,12 @@
+// The quadratic exchange procedure, written plainly over C strings: the
+// reference that exchange_sort must equal, and the sort of the benchmark's
+// comparison build.
+#pragma once
+
+#include "table_reader.h"
+
+namespace imtab1 {
+
+void literal_exchange_sort(BUF** rows, int nTotal);
+
+}  // namespace imtab1

@@ -1,0 +1,48 @@
+// Running the built IMTAB1 in a scratch folder, for the end-to-end tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "testing/run_program.h"
+
+namespace imtab1_test {
+
+using zt::testing::RunOptions;
+using zt::testing::RunResult;
+using zt::testing::Scratch;
+
+inline std::string banner() {
+  const std::string stars(66, '*');
+  const std::string blank = "*" + std::string(64, ' ') + "*";
+  std::string title = "IMTAB1.EXE Version 1.2 -- Copyright (C) Quillon Software";
+  title.resize(62, ' ');
+  return stars + "\n" + blank + "\n* " + title + " *\n" + blank + "\n" + stars + "\n";
+}
+
+// What every run prints before it looks at its arguments.
+inline std::string opening() {
+  return banner() + "\nPress any key to continue...\n";
+}
+
+inline RunResult imtab1(const Scratch& s, const std::vector<std::string>& args,
+                        const RunOptions& options = {}) {
+  return zt::testing::run(zt::testing::program("IMTAB1"), args, "\n", s.dir(), options);
+}
+
+// The console text after the opening, or a marker when the opening is wrong.
+inline std::string after_opening(const RunResult& r) {
+  const std::string open = opening();
+  if (r.out.compare(0, open.size(), open) != 0) return "<no opening>" + r.out;
+  return r.out.substr(open.size());
+}
+
+// A table of n rows with distinct index strings in the given order.
+inline std::string numbered_table(int n, int first = 0) {
+  std::string table;
+  for (int i = first; i < first + n; ++i)
+    table += "k" + std::to_string(100000 + i) + " \xA4\x40\r\n";
+  return table;
+}
+
+}  // namespace imtab1_test
