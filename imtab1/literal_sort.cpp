@@ -16,4 +16,15 @@ void literal_exchange_sort(BUF** rows, int nTotal) {
   }
 }
 
+std::vector<BUF> literal_sorted(std::vector<BUF> rows) {
+  std::vector<BUF*> cbuf;
+  cbuf.reserve(rows.size());
+  for (BUF& row : rows) cbuf.push_back(&row);
+  literal_exchange_sort(cbuf.data(), static_cast<int>(cbuf.size()));
+  std::vector<BUF> sorted;
+  sorted.reserve(rows.size());
+  for (const BUF* row : cbuf) sorted.push_back(*row);
+  return sorted;
+}
+
 }  // namespace imtab1

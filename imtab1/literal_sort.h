@@ -3,10 +3,15 @@
 // comparison build.
 #pragma once
 
+#include <vector>
+
 #include "table_reader.h"
 
 namespace imtab1 {
 
 void literal_exchange_sort(BUF** rows, int nTotal);
+
+// The rows in the order the literal procedure leaves them.
+std::vector<BUF> literal_sorted(std::vector<BUF> rows);
 
 }  // namespace imtab1

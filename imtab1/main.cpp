@@ -52,12 +52,7 @@ const char* const kRegistry = "_user1.dat";
 
 void sort_rows(std::vector<imtab1::BUF>& rows) {
 #ifdef IMTAB1_LITERAL_SORT
-  std::vector<imtab1::BUF*> cbuf;
-  for (imtab1::BUF& row : rows) cbuf.push_back(&row);
-  imtab1::literal_exchange_sort(cbuf.data(), static_cast<int>(cbuf.size()));
-  std::vector<imtab1::BUF> sorted;
-  for (const imtab1::BUF* row : cbuf) sorted.push_back(*row);
-  rows = std::move(sorted);
+  rows = imtab1::literal_sorted(std::move(rows));
 #else
   imtab1::exchange_sort(rows);
 #endif

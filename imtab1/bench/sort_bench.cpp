@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
 
     std::vector<imtab1::BUF> copy = rows;
     std::vector<imtab1::BUF*> cbuf;
+    cbuf.reserve(copy.size());
     for (imtab1::BUF& row : copy) cbuf.push_back(&row);
     start = std::chrono::steady_clock::now();
     imtab1::literal_exchange_sort(cbuf.data(), static_cast<int>(cbuf.size()));

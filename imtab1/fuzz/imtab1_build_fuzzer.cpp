@@ -40,13 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (rows.empty()) return 0;
 
-  std::vector<imtab1::BUF> copy = rows;
-  std::vector<imtab1::BUF*> cbuf;
-  for (imtab1::BUF& row : copy) cbuf.push_back(&row);
-  imtab1::literal_exchange_sort(cbuf.data(), static_cast<int>(cbuf.size()));
+  const std::vector<imtab1::BUF> literal = imtab1::literal_sorted(rows);
   imtab1::exchange_sort(rows);
   for (std::size_t i = 0; i < rows.size(); ++i)
-    check(std::memcmp(&rows[i], cbuf[i], sizeof(imtab1::BUF)) == 0);
+    check(std::memcmp(&rows[i], &literal[i], sizeof(imtab1::BUF)) == 0);
 
   const std::size_t before = rows.size();
   imtab1::drop_repeated_rows(rows);

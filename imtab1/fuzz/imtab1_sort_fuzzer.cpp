@@ -26,14 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     row.Chinese[1] = static_cast<unsigned char>(i & 0xFF);
     rows.push_back(row);
   }
-  std::vector<imtab1::BUF> copy = rows;
-  std::vector<imtab1::BUF*> cbuf;
-  for (imtab1::BUF& row : copy) cbuf.push_back(&row);
-  imtab1::literal_exchange_sort(cbuf.data(), static_cast<int>(cbuf.size()));
+  const std::vector<imtab1::BUF> literal = imtab1::literal_sorted(rows);
   imtab1::exchange_sort(rows);
-  if (rows.size() != cbuf.size()) std::abort();
+  if (rows.size() != literal.size()) std::abort();
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    if (std::memcmp(&rows[i], cbuf[i], sizeof(imtab1::BUF)) != 0) std::abort();
+    if (std::memcmp(&rows[i], &literal[i], sizeof(imtab1::BUF)) != 0) std::abort();
   }
   return 0;
 }

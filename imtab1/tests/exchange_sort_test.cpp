@@ -35,14 +35,7 @@ std::vector<std::string> names(const std::vector<BUF>& rows) {
   return out;
 }
 
-std::vector<BUF> literal(std::vector<BUF> rows) {
-  std::vector<BUF*> cbuf;
-  for (BUF& r : rows) cbuf.push_back(&r);
-  imtab1::literal_exchange_sort(cbuf.data(), static_cast<int>(cbuf.size()));
-  std::vector<BUF> out;
-  for (const BUF* r : cbuf) out.push_back(*r);
-  return out;
-}
+std::vector<BUF> literal(std::vector<BUF> rows) { return imtab1::literal_sorted(std::move(rows)); }
 
 std::vector<BUF> fast(std::vector<BUF> rows) {
   imtab1::exchange_sort(rows);

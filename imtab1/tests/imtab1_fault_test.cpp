@@ -314,8 +314,9 @@ TEST(Imtab1Faults, UnusualNamesAreTakenWhole) {
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(s.read(name), kDictionary);
     EXPECT_EQ(s.read("_user1.dat"), name + " 10 2\r\r\n");
-    EXPECT_NE(r.out.find("\n" + table + " has been successfully converted to " + name + "\n"),
-              std::string::npos);
+    std::string success = table;
+    success.append(" has been successfully converted to ").append(name);
+    EXPECT_NE(r.out.find("\n" + success + "\n"), std::string::npos);
   }
 }
 
