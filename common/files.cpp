@@ -150,10 +150,13 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, Mode mode)
   }
   if (exists && access(target.c_str(), W_OK) != 0) return std::nullopt;
 
-  std::string pattern = parent_of(target) + "/.";
+  // "." + name + ".XXXXXX" must itself be a valid name: a long name is cut.
+  constexpr std::size_t kNameMax = 255;
+  constexpr std::size_t kAround = 8;  // the dot before and ".XXXXXX" after
   const auto slash = target.rfind('/');
-  pattern += (slash == std::string::npos) ? target : target.substr(slash + 1);
-  pattern += ".XXXXXX";
+  const std::string base = (slash == std::string::npos) ? target : target.substr(slash + 1);
+  if (base.size() > kNameMax) return std::nullopt;  // the rename could never succeed
+  std::string pattern = parent_of(target) + "/." + base.substr(0, kNameMax - kAround) + ".XXXXXX";
   install_cleanup_hooks();
   file.fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (file.fd_ < 0) return std::nullopt;
