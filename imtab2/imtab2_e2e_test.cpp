@@ -64,8 +64,16 @@ RunResult imtab2(const Scratch& s, const std::vector<std::string>& args, RunOpti
 std::map<std::string, std::optional<std::string>> snapshot(const Scratch& s) {
   std::map<std::string, std::optional<std::string>> files;
   for (const std::string& name : s.names()) {
-    const bool regular = fs::is_regular_file(fs::symlink_status(s.path(name)));
-    files[name] = regular ? s.read(name) : std::nullopt;
+    if (!fs::is_regular_file(fs::symlink_status(s.path(name)))) {
+      files[name] = std::nullopt;
+      continue;
+    }
+    std::string bytes = *s.read(name);
+    // A large file is held by its size and a hash, so a failure stays readable.
+    if (bytes.size() > 1024)
+      bytes = std::to_string(bytes.size()) + " bytes, hash " +
+              std::to_string(std::hash<std::string>{}(bytes));
+    files[name] = bytes;
   }
   return files;
 }
@@ -366,6 +374,11 @@ pid_t start_blocked(const Scratch& s, const std::vector<std::string>& args, int&
   const std::string path = zt::testing::program("IMTAB2");
   const pid_t pid = fork();
   if (pid == 0) {
+    // Signals as a user's shell leaves them: deliverable, with their default action.
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
@@ -403,7 +416,16 @@ TEST(Imtab2, SignalWhileWritingKeepsTheOldFiles) {
     EXPECT_TRUE(both_started);
     kill(pid, sig);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i) {
+      ended = waitpid(pid, &status, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+    }
+    ASSERT_EQ(ended, pid) << "the program did not end on the signal";
     close(out_fd);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig);
     EXPECT_EQ(snapshot(s), before);
