@@ -136,6 +136,7 @@ std::uint64_t InputFile::size() const {
 }
 
 std::optional<OutputFile> OutputFile::create(const std::string& path, Mode mode) {
+  if (path.empty()) return std::nullopt;
   OutputFile file;
   file.buf_ = std::make_unique<unsigned char[]>(kBufferSize);
   const std::string target = resolve_links(path);
@@ -209,6 +210,7 @@ void OutputFile::drain() {
 }
 
 void OutputFile::write(std::span<const unsigned char> bytes) {
+  if (bytes.empty()) return;  // its data() may be null, which memcpy must not see
   if (bytes.size() >= kBufferSize) {
     drain();
     if (!failed_ && !write_all(fd_, bytes.data(), bytes.size())) failed_ = true;

@@ -75,6 +75,17 @@ TEST(OutputFile, ReplacesAFileWhoseNameIsNearTheLongestAllowed) {
   EXPECT_EQ(s.names().size(), 2u);
 }
 
+TEST(OutputFile, NothingToWriteAndNoName) {
+  Scratch s;
+  auto out = OutputFile::create(s.path("empty"), OutputFile::Mode::Replace);
+  ASSERT_TRUE(out);
+  out->write(std::span<const unsigned char>{});  // an empty vector's data() may be null
+  ASSERT_TRUE(out->commit());
+  EXPECT_EQ(s.read("empty"), "");
+  EXPECT_FALSE(OutputFile::create("", OutputFile::Mode::Replace));
+  EXPECT_FALSE(OutputFile::create("", OutputFile::Mode::Truncate));
+}
+
 TEST(OutputFile, AnUncommittedReplacementLeavesTheOldFileAndNoTemporary) {
   Scratch s;
   s.write("dict", "old");

@@ -56,7 +56,9 @@ const std::string kRecords = rec("ab                  \xA3\x17\xB9\xC8") +
 
 RunResult imtab2(const Scratch& s, const std::vector<std::string>& args, RunOptions options = {},
                  std::string_view keys = "\n") {
-  return zt::testing::run(zt::testing::program("IMTAB2"), args, keys, s.dir(), options);
+  RunResult r = zt::testing::run(zt::testing::program("IMTAB2"), args, keys, s.dir(), options);
+  EXPECT_EQ(r.err, "");  // the program writes nothing to standard error
+  return r;
 }
 
 // What a folder held before a run, to show afterwards that nothing was lost,
@@ -241,6 +243,8 @@ TEST(Imtab2, EachFailureLeavesTheOldFiles) {
        [](const Scratch& s) { fs::create_symlink("_user2.dat", s.path("reg.dic")); },
        {"t.b5", "reg.dic"},
        "Error: the dictionary reg.dic is the registry _user2.dat!\n"},
+      {"empty dictionary name", none, {"t.b5", ""}, "Can not write !\n"},
+      {"empty table name", none, {"", "old.dic"}, "Can not open !\n"},
       {"table is the registry",
        none,
        {"./_user2.dat", "new.dic"},
