@@ -131,6 +131,8 @@ TEST(Imtab2, WritesRecordsAndRegistry) {
       {"name as typed, with its folder", kTable, "./sub/../sub/P.DIC", kRecords,
        "./sub/../sub/P.DIC 80 2\r\n", ".."},
       {"empty table", "", "d.dic", "", "d.dic 80 0\r\n", ""},
+      {"25 bytes without line end", std::string(25, 'a'), "d.dic", rec(std::string(25, 'a')),
+       "d.dic 80 1\r\n", "..."},
   };
   for (const Run& run : runs) {
     SCOPED_TRACE(run.name);
