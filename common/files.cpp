@@ -143,6 +143,7 @@ std::uint64_t InputFile::size() const {
 }
 
 std::optional<OutputFile> OutputFile::create(const std::string& path, Mode mode) {
+  if (path.empty()) return std::nullopt;
   OutputFile file;
   file.buf_ = std::make_unique<unsigned char[]>(kBufferSize);
   const std::string target = resolve_links(path);
@@ -157,14 +158,13 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, Mode mode)
   }
   if (exists && access(target.c_str(), W_OK) != 0) return std::nullopt;
 
-  std::string pattern = parent_of(target) + "/.";
+  // "." + name + ".XXXXXX" must itself be a valid name: a long name is cut.
+  constexpr std::size_t kNameMax = 255;
+  constexpr std::size_t kAround = 8;  // the dot before and ".XXXXXX" after
   const auto slash = target.rfind('/');
-  // The temporary's name is cut short so that it stays within the system's
-  // longest name when the target's own name is near it.
-  constexpr std::size_t kLongestBase = 200;
-  pattern +=
-      ((slash == std::string::npos) ? target : target.substr(slash + 1)).substr(0, kLongestBase);
-  pattern += ".XXXXXX";
+  const std::string base = (slash == std::string::npos) ? target : target.substr(slash + 1);
+  if (base.size() > kNameMax) return std::nullopt;  // the rename could never succeed
+  std::string pattern = parent_of(target) + "/." + base.substr(0, kNameMax - kAround) + ".XXXXXX";
   install_cleanup_hooks();
   file.fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (file.fd_ < 0) return std::nullopt;
@@ -217,6 +217,7 @@ void OutputFile::drain() {
 }
 
 void OutputFile::write(std::span<const unsigned char> bytes) {
+  if (bytes.empty()) return;  // its data() may be null, which memcpy must not see
   if (bytes.size() >= kBufferSize) {
     drain();
     if (!failed_ && !write_all(fd_, bytes.data(), bytes.size())) failed_ = true;

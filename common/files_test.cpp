@@ -61,6 +61,31 @@ TEST(OutputFile, ReplacementAppearsOnlyAtCommit) {
   EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
 }
 
+TEST(OutputFile, ReplacesAFileWhoseNameIsNearTheLongestAllowed) {
+  Scratch s;
+  for (std::size_t length : {std::size_t{248}, std::size_t{255}}) {
+    const std::string name(length, 'n');
+    s.write(name, "old");
+    auto out = OutputFile::create(s.path(name), OutputFile::Mode::Replace);
+    ASSERT_TRUE(out) << length;
+    out->write(std::string_view("new"));
+    ASSERT_TRUE(out->commit());
+    EXPECT_EQ(s.read(name), "new");
+  }
+  EXPECT_EQ(s.names().size(), 2u);
+}
+
+TEST(OutputFile, NothingToWriteAndNoName) {
+  Scratch s;
+  auto out = OutputFile::create(s.path("empty"), OutputFile::Mode::Replace);
+  ASSERT_TRUE(out);
+  out->write(std::span<const unsigned char>{});  // an empty vector's data() may be null
+  ASSERT_TRUE(out->commit());
+  EXPECT_EQ(s.read("empty"), "");
+  EXPECT_FALSE(OutputFile::create("", OutputFile::Mode::Replace));
+  EXPECT_FALSE(OutputFile::create("", OutputFile::Mode::Truncate));
+}
+
 TEST(OutputFile, AnUncommittedReplacementLeavesTheOldFileAndNoTemporary) {
   Scratch s;
   s.write("dict", "old");

@@ -1,0 +1,101 @@
+// IMTAB2: builds a type II user dictionary from a BIG5 phrase table and
+// records it in the registry _user2.dat of the current folder.
+//
+// Both outputs are built beside the old files and put in place only when the
+// whole table has been converted and written, so a run that stops leaves the
+// old dictionary and registry as they were.
+#include <csignal>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "banner.h"
+#include "console.h"
+#include "exit_codes.h"
+#include "files.h"
+#include "phrase_dictionary.h"
+
+namespace imtab2 {
+namespace {
+
+constexpr const char* kRegistry = "_user2.dat";
+
+constexpr std::string_view kUsage =
+    "USAGE: IMTAB2 infile outfile\r\n"
+    "This program converts input tables of phrase type\r\n"
+    "to dictionary file to be used in ZTX's or ZTV's USER-DEFINED INPUT 2.\r\n"
+    "\r\n"
+    "EXAMPLE: IMTAB2 JPINYIN.B5 ZTXJP.DIC\r\n";
+
+int stop(std::string_view text) {
+  zt::say(text);
+  zt::flush_console();
+  return zt::kExitFailed;
+}
+
+// Why the dictionary or the table may not be used under these names; empty
+// when they are three different files.
+std::string name_clash(const std::string& table, const std::string& dictionary) {
+  if (zt::same_file(dictionary, table))
+    return "Error: the dictionary " + dictionary + " is the table itself!\r\n";
+  if (zt::same_file(dictionary, kRegistry))
+    return "Error: the dictionary " + dictionary + " is the registry " + kRegistry + "!\r\n";
+  if (zt::same_file(table, kRegistry))
+    return "Error: the table " + table + " is the registry " + kRegistry + "!\r\n";
+  return {};
+}
+
+int run(const std::string& table_name, const std::string& dictionary_name) {
+  auto registry = zt::OutputFile::create(kRegistry, zt::OutputFile::Mode::Replace);
+  if (!registry) return stop("File writing error!");
+
+  auto table = zt::InputFile::open(table_name, zt::InputFile::Access::Seekable);
+  if (!table) return stop("Can not open " + table_name + "!\r\n");
+
+  if (const std::string clash = name_clash(table_name, dictionary_name); !clash.empty())
+    return stop(clash);
+
+  auto dictionary = zt::OutputFile::create(dictionary_name, zt::OutputFile::Mode::Replace);
+  if (!dictionary) return stop("Can not write " + dictionary_name + "!\r\n");
+
+  const std::string too_long = "Error: " + table_name + " too long!\r\n";
+  if (table->size() > kMaxTableSize) return stop(too_long);
+  // One byte more than allowed shows a table that grew after it was measured.
+  std::vector<unsigned char> bytes(kMaxTableSize + 1);
+  const std::size_t size = table->read(bytes);
+  if (table->failed()) return stop("Can not open " + table_name + "!\r\n");
+  if (size > kMaxTableSize) return stop(too_long);
+
+  zt::say("Writing data");
+  const Dictionary result = convert_table(std::span(bytes).first(size));
+  zt::say(std::string(result.dots.size(), '.'));
+  if (result.too_long_line) {
+    return stop("\r\nError in " + std::to_string(*result.too_long_line) +
+                "... Line too long (must be <=80 )!");
+  }
+
+  dictionary->write(result.records);
+  registry->write(dictionary_name + " 80 " + std::to_string(result.line_count) + "\r\n");
+  // The progress line is still open: the message goes on a line of its own.
+  if (!dictionary->commit()) return stop("\r\nCan not write " + dictionary_name + "!\r\n");
+  if (!registry->commit()) return stop(std::string("\r\nCan not write ") + kRegistry + "!\r\n");
+  zt::flush_console();
+  return zt::kExitOk;
+}
+
+}  // namespace
+}  // namespace imtab2
+
+int main(int argc, char** argv) {
+  // Past a file size limit a write fails and is reported, instead of the
+  // signal ending the program with a temporary file left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
+  zt::opening_sequence({std::string("IMTAB2.EXE Version 1.2 -- ") + std::string(zt::kMakerNotice),
+                        "Warning: IMTAB2.EXE do not have sorting ability!"});
+  if (argc != 3) {
+    zt::say(imtab2::kUsage);
+    zt::flush_console();
+    return zt::kExitUsage;
+  }
+  return imtab2::run(argv[1], argv[2]);
+}
