@@ -326,10 +326,8 @@ TEST(Imtab1Faults, ANameTooLongForTheSystem) {
   const std::string name(300, 'n');
   const RunResult r = imtab1(s, {"T", name});
   EXPECT_EQ(r.exit_code, 1);
-  // The new file is built under a shorter temporary name; the name itself is
-  // refused when the finished file is put in place.
-  EXPECT_EQ(after_opening(r).substr(after_opening(r).find("Writing")),
-            "Writing data to " + name + "\nCan not write output file!");
+  // A name the system can never hold is refused before the table is read.
+  EXPECT_EQ(after_opening(r), "Can not write output file!");
   expect_old_files(s);
 }
 
