@@ -54,8 +54,8 @@ std::string rec(const std::string& content) {
 const std::string kRecords = rec("ab                  \xA3\x17\xB9\xC8") +
                              rec(std::string("xyz                 \xA3\x17\0 \xB9\xC8", 26));
 
-RunResult imtab2(const Scratch& s, const std::vector<std::string>& args, RunOptions options = {},
-                 std::string_view keys = "\n") {
+RunResult imtab2(const Scratch& s, const std::vector<std::string>& args,
+                 const RunOptions& options = {}, std::string_view keys = "\n") {
   RunResult r = zt::testing::run(zt::testing::program("IMTAB2"), args, keys, s.dir(), options);
   EXPECT_EQ(r.err, "");  // the program writes nothing to standard error
   return r;
@@ -169,7 +169,7 @@ TEST(Imtab2, SizeLimitAndLineCountBeyond16Bits) {
   RunResult r = imtab2(s, {"max.b5", "max.dic"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, kOpening + "Writing data" + std::string(13107, '.'));
-  EXPECT_EQ(s.read("max.dic"), std::string(131070 * 80, '\0'));
+  EXPECT_EQ(s.read("max.dic"), std::string(std::size_t{131070} * 80, '\0'));
   EXPECT_EQ(s.read("_user2.dat"), "max.dic 80 131070\r\n");
 
   old_files(s);
