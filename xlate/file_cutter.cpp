@@ -16,19 +16,18 @@ PieceCutter::Step PieceCutter::next(std::span<const unsigned char> part) {
     // The second byte of a character begun in the last part (already counted).
     pending_trail_ = false;
     i = 1;
-    if (y_ >= kPieceHardLimit) {
+    if (y_ >= hard_) {
       y_ = 0;
       return {i, true};
     }
   }
   std::uint64_t y = y_;
-  // Far from the limits only the character boundaries matter.
   while (i < n) {
     const unsigned char b = part[i];
     if (b < 0x7F) {
       ++y;
       ++i;
-      if (y >= kPieceSoftLimit && ((b == '\n') || y >= kPieceHardLimit)) {
+      if (y >= soft_ && (b == '\n' || y >= hard_)) {
         y_ = 0;
         return {i, true};
       }
@@ -40,7 +39,7 @@ PieceCutter::Step PieceCutter::next(std::span<const unsigned char> part) {
         return {n, false};
       }
       i += 2;
-      if (y >= kPieceHardLimit) {
+      if (y >= hard_) {
         y_ = 0;
         return {i, true};
       }
