@@ -40,7 +40,7 @@ struct BlockTable {
     for (unsigned s = 0; s < 2; ++s) {
       for (unsigned mask = 0; mask < 256; ++mask) {
         unsigned k = s;
-        while (k < 8) k += ((mask >> k) & 1u) ? 2 : 1;
+        while (k < 8) k += ((mask >> k) & 1u) ? 2u : 1u;
         after[s][mask] = static_cast<unsigned char>(k - 8);
       }
     }
