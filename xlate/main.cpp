@@ -161,6 +161,8 @@ int main(int argc, char** argv) {
   if (!in) fail("Input file not found!");
 
   if (zt::file_exists(names.newfile)) {
+    // Raw before the question shows, so that no key typed after it is echoed.
+    const zt::RawTerminal raw;
     zt::say("\r\nFile: " + names.newfile + " existed! Do you want to overwrite it?");
     const int key = zt::getcode2();
     if (key == zt::kNoKey || key == 'N' || key == 'n') end_quietly();
