@@ -1,0 +1,62 @@
+// Cutting a large file into numbered pieces of less than 65535 bytes: a piece
+// ends after a line feed once it holds 50000 bytes, and in any case once it
+// holds 65000; a two-byte character (a byte of 0x7F or more and the byte after
+// it) is never split. The bytes are copied unchanged.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "files.h"
+
+namespace xlate {
+
+inline constexpr std::uint64_t kPieceSoftLimit = 50000;
+inline constexpr std::uint64_t kPieceHardLimit = 65000;
+
+// Finds where pieces end in a stream of bytes given in parts of any size.
+class PieceCutter {
+ public:
+  // Other limits than the program's serve the tests.
+  explicit PieceCutter(std::uint64_t soft_limit = kPieceSoftLimit,
+                       std::uint64_t hard_limit = kPieceHardLimit)
+      : soft_(soft_limit), hard_(hard_limit) {}
+  struct Step {
+    std::size_t taken;  // bytes of the part that belong to the current piece
+    bool piece_full;    // the current piece ends after them
+  };
+  // Looks at the part from its first byte; call again with the rest of the
+  // part (after `taken` bytes) while a piece ended.
+  Step next(std::span<const unsigned char> part);
+
+ private:
+  std::uint64_t soft_;
+  std::uint64_t hard_;
+  std::uint64_t y_ = 0;         // bytes in the current piece
+  bool pending_trail_ = false;  // the part ended after the first byte of a character
+};
+
+// The output name without its extension: cut at the last "." of the last
+// path component ("a.b.c" gives "a.b"; "dir.x/lett" stays whole).
+std::string piece_stem(const std::string& output_name);
+// "stem.N", N in decimal from 1.
+std::string piece_name(const std::string& stem, std::uint64_t number);
+
+// True when one of the pieces that cutting an input of input_size bytes may
+// write would be the input file itself (another name of it included).
+bool piece_hits_input(const std::string& stem, const std::string& input_path,
+                      std::uint64_t input_size);
+
+enum class CutResult {
+  Done,
+  PieceFailed,  // a piece could not be created or written: "Can not write file!"
+  ReadFailed,   // the input could not be read
+};
+
+// Menu entry 4: copies the input from its current position into the pieces,
+// announcing each with "Now writing NAME...".
+CutResult cut_file(zt::InputFile& in, const std::string& stem);
+
+}  // namespace xlate

@@ -1,0 +1,14 @@
+// Menu entries 2 and 3: conversion between GB and BIG5 through GB2BIG.TAB.
+#pragma once
+
+#include "files.h"
+
+namespace xlate {
+
+// Menu entry 2: GB text or ZTX document to BIG5 through GB2BIG.TAB. Prints
+// "\r\nData file not found!" and returns false when the table cannot be found.
+bool run_gb_to_big5(zt::InputFile& in, zt::OutputFile& out, bool ztx_document);
+// Menu entry 3: BIG5 text to GB.
+bool run_big5_to_gb(zt::InputFile& in, zt::OutputFile& out);
+
+}  // namespace xlate

@@ -1,0 +1,28 @@
+// HZ text to GB text: a two-state byte machine. In the ASCII state bytes are
+// copied and "~~" is one "~"; "~{" enters the GB state, where each pair of
+// bytes gains 0x80 on each byte; "~}" leaves it. Any other "~" escape is
+// dropped whole (and ends the GB state).
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace xlate {
+
+class HzDecoder {
+ public:
+  // Room that feed() may need for an input of n bytes.
+  static constexpr std::size_t max_output(std::size_t n) { return n + 1; }
+
+  // Decodes the next bytes into out, which has room for max_output(bytes.size());
+  // returns the end of what was written. A character cut off by the end of the
+  // text is dropped (nothing to finish).
+  unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
+
+ private:
+  enum class State { Ascii, AsciiTilde, Gb, GbTilde, GbHalf };
+  State state_ = State::Ascii;
+  unsigned char first_ = 0;  // the first byte of a pair in the GB state
+};
+
+}  // namespace xlate
