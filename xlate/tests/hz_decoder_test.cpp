@@ -11,7 +11,6 @@ namespace {
 
 using testing::decode;
 using testing::encode;
-using testing::times;
 
 TEST(HzDecoder, Cases) {
   struct Case {
