@@ -380,20 +380,11 @@ pid_t start_blocked(const Scratch& s, const std::vector<std::string>& args, int&
   const std::string path = zt::testing::program("IMTAB2");
   const pid_t pid = fork();
   if (pid == 0) {
-    // Signals as a user's shell leaves them: deliverable, with their default action.
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, SIG_DFL);
     dup2(in[0], STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
     if (chdir(s.dir().c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(path.c_str())};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    zt::testing::exec_program(path, args);
   }
   close(in[0]);
   close(out[1]);

@@ -1,5 +1,7 @@
 #include "testing/pty_session.h"
 
+#include "testing/run_program.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -28,12 +30,7 @@ PtySession::PtySession(const std::string& path, const std::vector<std::string>& 
     close(master_);
     close(slave_);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    exec_program(path, args);
   }
   pid_ = pid;
 }

@@ -22,6 +22,19 @@ std::string program(std::string_view name) {
   return std::string(ZT_BIN_DIR) + "/" + std::string(name);
 }
 
+void exec_program(const std::string& path, const std::vector<std::string>& args) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(sig, SIG_DFL);
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(path.c_str(), argv.data());
+  _exit(127);
+}
+
 RunResult run(const std::string& path, const std::vector<std::string>& args, std::string_view input,
               const std::filesystem::path& cwd, const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
@@ -59,12 +72,7 @@ RunResult run(const std::string& path, const std::vector<std::string>& args, std
       signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
     }
     if (user && (setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) _exit(126);
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(path.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+    exec_program(path, args);
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

@@ -28,6 +28,11 @@ struct RunResult {
 // The path of a built program of the suite (build/bin/NAME).
 std::string program(std::string_view name);
 
+// In a forked child: gives the program the signals a user's shell leaves it
+// (default actions, nothing blocked, whatever the test runner had set), then
+// runs it. Never returns (exit 127 when the program cannot be run).
+[[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& args);
+
 RunResult run(const std::string& path, const std::vector<std::string>& args, std::string_view input,
               const std::filesystem::path& cwd, const RunOptions& options = {});
 

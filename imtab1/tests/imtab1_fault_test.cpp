@@ -215,8 +215,7 @@ int stop_in_the_middle(const Scratch& s, int sig, bool* files_were_open) {
     close(out[0]);
     close(out[1]);
     if (chdir(s.dir().c_str()) != 0) _exit(126);
-    execl(path.c_str(), path.c_str(), "T", "D", static_cast<char*>(nullptr));
-    _exit(127);
+    zt::testing::exec_program(path, {"T", "D"});
   }
   close(out[1]);
   *files_were_open = false;

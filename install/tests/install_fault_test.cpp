@@ -118,9 +118,7 @@ std::pair<int, std::string> interrupt_at(const Scratch& dir, const std::string& 
     for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
     if (chdir(dir.dir().c_str()) != 0) _exit(126);
     setenv("ZTV_VIDEO", video.c_str(), 1);
-    signal(SIGINT, SIG_DFL);
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+    zt::testing::exec_program(path, {});
   }
   close(in[0]);
   close(out[1]);
