@@ -1,19 +1,39 @@
-// Placeholder for the GB2BIG.TAB conversions: the table conversion replaces
-// this file. Until then both entries behave as when the table is missing.
 #include "gb_big5.h"
 
+#include <memory>
+
 #include "console.h"
+#include "g2b_code.h"
+#include "gb_big5_loops.h"
 
 namespace xlate {
+namespace {
 
-bool run_gb_to_big5(zt::InputFile& /*in*/, zt::OutputFile& /*out*/, bool /*ztx_document*/) {
-  zt::say_line("\r\nData file not found!");
-  return false;
+// The table, found, read and indexed; nullptr (after the message) when no
+// GB2BIG.TAB can be read.
+std::unique_ptr<G2BCODE> open_table() {
+  auto table = std::make_unique<G2BCODE>();
+  if (table->GetPtr() != 0) {
+    zt::say_line("\r\nData file not found!");
+    return nullptr;
+  }
+  return table;
 }
 
-bool run_big5_to_gb(zt::InputFile& /*in*/, zt::OutputFile& /*out*/) {
-  zt::say_line("\r\nData file not found!");
-  return false;
+}  // namespace
+
+bool run_gb_to_big5(zt::InputFile& in, zt::OutputFile& out, bool ztx_document) {
+  const std::unique_ptr<G2BCODE> table = open_table();
+  if (!table) return false;
+  gb_to_big5(*table, in, out, ztx_document);
+  return true;
+}
+
+bool run_big5_to_gb(zt::InputFile& in, zt::OutputFile& out) {
+  const std::unique_ptr<G2BCODE> table = open_table();
+  if (!table) return false;
+  big5_to_gb(*table, in, out);
+  return true;
 }
 
 }  // namespace xlate
