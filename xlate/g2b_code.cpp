@@ -1,7 +1,7 @@
 #include "g2b_code.h"
 
-#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -23,27 +23,34 @@ constexpr std::size_t kCodes = 0x10000;
 // it. On no match the scan goes on with that same word after the GB code.
 class ForwardFollower {
  public:
-  explicit ForwardFollower(std::vector<std::int32_t>& answers) : answers_(answers) {}
+  explicit ForwardFollower(std::uint32_t* answers) : answers_(answers) {}
   void feed(zt::Code word) {
-    if (pending_) {  // the word after a GB code seen for the first time
-      answers_[*pending_] = word;
-      pending_.reset();
+    if (has_pending_) {  // the word after a GB code seen for the first time
+      answers_[pending_] = word + 1u;
+      has_pending_ = false;
     }
     if (after_marker_) {
       after_marker_ = false;
-      if (!seen_[word]) {
-        seen_[word] = true;
-        pending_ = word;  // stays unanswered if the table ends here
+      if (answers_[word] == G2BCODE::kNone) {
+        answers_[word] = kClaimed;
+        pending_ = word;
+        has_pending_ = true;
       }
       return;
     }
     after_marker_ = word == kMarker;
   }
+  // The table ended right after a GB code: the lookup finds no answer.
+  void finish() {
+    if (has_pending_) answers_[pending_] = G2BCODE::kNone;
+  }
 
  private:
-  std::vector<std::int32_t>& answers_;
-  std::vector<bool> seen_ = std::vector<bool>(kCodes, false);
-  std::optional<zt::Code> pending_;
+  // Taken by the first record of its GB code, answer still to come.
+  static constexpr std::uint32_t kClaimed = 0x10001;
+  std::uint32_t* answers_;
+  zt::Code pending_ = 0;
+  bool has_pending_ = false;
   bool after_marker_ = false;
 };
 
@@ -52,7 +59,7 @@ class ForwardFollower {
 // them is compared too, and then starts the next record at once.
 class ReverseFollower {
  public:
-  explicit ReverseFollower(std::vector<std::int32_t>& answers) : answers_(answers) {}
+  explicit ReverseFollower(std::uint32_t* answers) : answers_(answers) {}
   void feed(zt::Code word) {
     switch (state_) {
       case State::SeekMarker:
@@ -68,7 +75,7 @@ class ReverseFollower {
         state_ = State::Compare;
         return;
       case State::Compare:
-        if (answers_[word] == G2BCODE::kNone) answers_[word] = gb_;
+        if (answers_[word] == G2BCODE::kNone) answers_[word] = gb_ + 1u;
         if (word == kMarker) {
           state_ = State::ReadGb;
         } else if (++compared_ == 4) {
@@ -82,7 +89,7 @@ class ReverseFollower {
 
  private:
   enum class State { SeekMarker, ReadGb, Compare, Ended };
-  std::vector<std::int32_t>& answers_;
+  std::uint32_t* answers_;
   State state_ = State::SeekMarker;
   zt::Code gb_ = 0;
   int compared_ = 0;
@@ -90,14 +97,17 @@ class ReverseFollower {
 
 }  // namespace
 
-G2BCODE::G2BCODE() : forward_(kCodes, kNone), reverse_(kCodes, kNone) {}
+G2BCODE::G2BCODE()
+    : forward_(std::make_unique<std::uint32_t[]>(kCodes)),
+      reverse_(std::make_unique<std::uint32_t[]>(kCodes)) {}
 
 template <typename NextByte>
 void G2BCODE::build(NextByte next_byte) {
-  std::fill(forward_.begin(), forward_.end(), kNone);
-  std::fill(reverse_.begin(), reverse_.end(), kNone);
-  ForwardFollower forward(forward_);
-  ReverseFollower reverse(reverse_);
+  static_assert(kNone == 0);
+  std::memset(forward_.get(), 0, kCodes * sizeof forward_[0]);
+  std::memset(reverse_.get(), 0, kCodes * sizeof reverse_[0]);
+  ForwardFollower forward(forward_.get());
+  ReverseFollower reverse(reverse_.get());
   for (;;) {
     const int high = next_byte();
     if (high < 0) break;
@@ -107,6 +117,7 @@ void G2BCODE::build(NextByte next_byte) {
     forward.feed(word);
     reverse.feed(word);
   }
+  forward.finish();
 }
 
 bool G2BCODE::load(zt::InputFile& table) {

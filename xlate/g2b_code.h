@@ -6,8 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "charcodes.h"
 #include "files.h"
@@ -17,6 +17,9 @@ namespace xlate {
 
 class G2BCODE {
  public:
+  // An index entry for a code the table does not answer.
+  static constexpr std::uint32_t kNone = 0;
+
   G2BCODE();
 
   // Finds GB2BIG.TAB (see table_search.h), reads and indexes it. 0 when a
@@ -33,24 +36,22 @@ class G2BCODE {
   // Indexes a table held in memory.
   void load(std::span<const unsigned char> table);
 
-  // An index entry for a code the table does not answer.
-  static constexpr std::int32_t kNone = -1;
-
  private:
-  static int answer(std::int32_t found, zt::Code substitute, zt::Code& incode) {
-    if (found == kNone) {
+  static int answer(std::uint32_t entry, zt::Code substitute, zt::Code& incode) {
+    if (entry == kNone) {
       incode = substitute;
       return 1;
     }
-    incode = static_cast<zt::Code>(found);
+    incode = static_cast<zt::Code>(entry - 1);
     return 0;
   }
   template <typename NextByte>
   void build(NextByte next_byte);
 
-  // For each of the 65536 codes its answer, or kNone.
-  std::vector<std::int32_t> forward_;
-  std::vector<std::int32_t> reverse_;
+  // For each of the 65536 codes its answer plus one, or kNone (so that a
+  // cleared index is all zero bytes).
+  std::unique_ptr<std::uint32_t[]> forward_;
+  std::unique_ptr<std::uint32_t[]> reverse_;
 };
 
 }  // namespace xlate

@@ -17,3 +17,10 @@ target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5)
 target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
 add_dependencies(xlate_gb_big5_test XLATE)
 
+
+# The sources are compiled into the fuzzer itself, so that it sees their paths.
+zt_add_fuzzer(gb_big5_fuzzer fuzz/gb_big5_fuzzer.cpp g2b_code.cpp g2b_scan.cpp table_search.cpp)
+if(TARGET gb_big5_fuzzer)
+  target_link_libraries(gb_big5_fuzzer PRIVATE xlate_core zt_common)
+  target_compile_definitions(gb_big5_fuzzer PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+endif()
