@@ -1,5 +1,4 @@
-// Small GB2BIG.TAB tables for the tests, written as 16-bit words, and string
-// byte sources and sinks for the conversion loops.
+// Small GB2BIG.TAB tables for the tests, written as 16-bit words.
 #pragma once
 
 #include <cstddef>
@@ -31,17 +30,5 @@ inline std::vector<unsigned char> example_table() {
 inline std::string bytes_text(const std::vector<unsigned char>& bytes) {
   return {bytes.begin(), bytes.end()};
 }
-
-struct StringSource {
-  explicit StringSource(std::string bytes) : text(std::move(bytes)) {}
-  int get() { return pos < text.size() ? static_cast<unsigned char>(text[pos++]) : -1; }
-  std::string text;
-  std::size_t pos = 0;
-};
-
-struct StringSink {
-  void put(unsigned char byte) { text.push_back(static_cast<char>(byte)); }
-  std::string text;
-};
 
 }  // namespace xlate::testing

@@ -1,58 +1,118 @@
-// The two conversion loops of menu entries 2 and 3, over any byte source
-// (get(): a byte, or -1 at the end) and byte sink (put(byte)), so tests run
-// them on strings and XLATE on its files. The table is G2BCODE, or anything
+// The two conversion loops of menu entries 2 and 3, as coders that take the
+// input in pieces of any size: feed(bytes, out) writes what those bytes give
+// at out (at most max_output(bytes.size()) bytes) and returns the end of it.
+// A lead byte at the end of a piece waits for its trail byte in the next one;
+// at the end of the input it is dropped. The table is G2BCODE, or anything
 // else with its G2B and B2G (the fuzzer's literal scan).
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "charcodes.h"
 #include "ztx_document.h"
 
 namespace xlate {
 
-// GB text, or the body of a ZTX document, to BIG5. A lone first byte of a
-// two-byte code at the end is dropped.
-template <typename Table, typename Source, typename Sink>
-void gb_to_big5(const Table& table, Source& in, Sink& out, bool ztx_document) {
-  if (ztx_document) {
-    for (std::uint64_t i = 0; i < kZtxHeaderSize; ++i) {  // the header is skipped
-      if (in.get() < 0) return;
-    }
-  }
-  for (int byte = in.get(); byte >= 0; byte = in.get()) {
-    if (byte < 0x7F) {
-      out.put(static_cast<unsigned char>(byte));
-      // The word processor ends a line with a lone CR.
-      if (ztx_document && byte == '\r') out.put('\n');
-      continue;
-    }
-    const int trail = in.get();
-    if (trail < 0) return;
-    zt::Code code = zt::code_of(static_cast<unsigned>(byte), static_cast<unsigned>(trail));
-    if (ztx_document) zt::ZTXTOGB(code);
-    table.G2B(code);  // a character not in the table becomes its substitute
-    out.put(zt::high_byte(code));
-    out.put(zt::low_byte(code));
-  }
+inline unsigned char* put_code(zt::Code code, unsigned char* out) {
+  *out++ = zt::high_byte(code);
+  *out++ = zt::low_byte(code);
+  return out;
 }
 
-// BIG5 text to GB. Control bytes other than CR are dropped, so a CR LF line
-// end keeps only its CR.
-template <typename Table, typename Source, typename Sink>
-void big5_to_gb(const Table& table, Source& in, Sink& out) {
-  for (int byte = in.get(); byte >= 0; byte = in.get()) {
-    if (byte >= 0xA1) {
-      const int trail = in.get();
-      if (trail < 0) return;
-      zt::Code code = zt::code_of(static_cast<unsigned>(byte), static_cast<unsigned>(trail));
-      table.B2G(code);
-      out.put(zt::high_byte(code));
-      out.put(zt::low_byte(code));
-    } else if (byte >= 0x20 || byte == '\r') {
-      out.put(static_cast<unsigned char>(byte));
+// Entry 2: GB text, or a ZTX document (its header skipped), to BIG5.
+template <typename Table>
+class GbToBig5 {
+ public:
+  GbToBig5(const Table& table, bool ztx_document)
+      : table_(table), ztx_(ztx_document), header_left_(ztx_document ? kZtxHeaderSize : 0) {}
+  static constexpr std::size_t max_output(std::size_t in) { return 2 * in + 2; }
+
+  unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out) {
+    const unsigned char* p = bytes.data();
+    const unsigned char* const end = p + bytes.size();
+    const auto skip = static_cast<std::size_t>(
+        std::min<std::uint64_t>(header_left_, static_cast<std::uint64_t>(end - p)));
+    p += skip;
+    header_left_ -= skip;
+    if (has_lead_ && p < end) {
+      out = convert(lead_, *p++, out);
+      has_lead_ = false;
     }
+    while (p < end) {
+      const unsigned char byte = *p++;
+      if (byte < 0x7F) {
+        *out++ = byte;
+        // The word processor ends a line with a lone CR.
+        if (ztx_ && byte == '\r') *out++ = '\n';
+      } else if (p == end) {
+        lead_ = byte;
+        has_lead_ = true;
+      } else {
+        out = convert(byte, *p++, out);
+      }
+    }
+    return out;
   }
-}
+
+ private:
+  unsigned char* convert(unsigned char lead, unsigned char trail, unsigned char* out) const {
+    zt::Code code = zt::code_of(lead, trail);
+    if (ztx_) zt::ZTXTOGB(code);
+    table_.G2B(code);  // a character not in the table becomes its substitute
+    return put_code(code, out);
+  }
+
+  const Table& table_;
+  bool ztx_;
+  std::uint64_t header_left_;
+  unsigned char lead_ = 0;
+  bool has_lead_ = false;
+};
+
+// Entry 3: BIG5 text to GB. Control bytes other than CR are dropped, so a
+// CR LF line end keeps only its CR; bytes 0x20 to 0xA0 are copied.
+template <typename Table>
+class Big5ToGb {
+ public:
+  explicit Big5ToGb(const Table& table) : table_(table) {}
+  static constexpr std::size_t max_output(std::size_t in) { return in + 2; }
+
+  unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out) {
+    const unsigned char* p = bytes.data();
+    const unsigned char* const end = p + bytes.size();
+    if (has_lead_ && p < end) {
+      out = convert(lead_, *p++, out);
+      has_lead_ = false;
+    }
+    while (p < end) {
+      const unsigned char byte = *p++;
+      if (byte >= 0xA1) {
+        if (p == end) {
+          lead_ = byte;
+          has_lead_ = true;
+        } else {
+          out = convert(byte, *p++, out);
+        }
+      } else if (byte >= 0x20 || byte == '\r') {
+        *out++ = byte;
+      }
+    }
+    return out;
+  }
+
+ private:
+  unsigned char* convert(unsigned char lead, unsigned char trail, unsigned char* out) const {
+    zt::Code code = zt::code_of(lead, trail);
+    table_.B2G(code);  // a character not in the table becomes its substitute
+    return put_code(code, out);
+  }
+
+  const Table& table_;
+  unsigned char lead_ = 0;
+  bool has_lead_ = false;
+};
 
 }  // namespace xlate

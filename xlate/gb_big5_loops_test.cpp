@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,6 @@ namespace xlate {
 namespace {
 
 using testing::example_table;
-using testing::StringSink;
-using testing::StringSource;
 using testing::table_of;
 
 G2BCODE indexed(const std::vector<unsigned char>& table) {
@@ -22,18 +21,32 @@ G2BCODE indexed(const std::vector<unsigned char>& table) {
   return code;
 }
 
-std::string to_big5(const G2BCODE& table, const std::string& in, bool ztx) {
-  StringSource source(in);
-  StringSink sink;
-  gb_to_big5(table, source, sink, ztx);
-  return sink.text;
+// The input fed in pieces of the given size (0: all at once).
+template <typename Coder>
+std::string run(Coder& coder, const std::string& in, std::size_t piece) {
+  std::string out;
+  std::vector<unsigned char> buffer;
+  std::size_t pos = 0;
+  do {
+    const std::size_t n = piece == 0 ? in.size() : std::min(piece, in.size() - pos);
+    buffer.resize(Coder::max_output(n));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in.data()) + pos;
+    const unsigned char* end = coder.feed({bytes, n}, buffer.data());
+    out.append(reinterpret_cast<const char*>(buffer.data()),
+               static_cast<std::size_t>(end - buffer.data()));
+    pos += n;
+  } while (pos < in.size());
+  return out;
 }
 
-std::string to_gb(const G2BCODE& table, const std::string& in) {
-  StringSource source(in);
-  StringSink sink;
-  big5_to_gb(table, source, sink);
-  return sink.text;
+std::string to_big5(const G2BCODE& table, const std::string& in, bool ztx, std::size_t piece = 0) {
+  GbToBig5 coder(table, ztx);
+  return run(coder, in, piece);
+}
+
+std::string to_gb(const G2BCODE& table, const std::string& in, std::size_t piece = 0) {
+  Big5ToGb coder(table);
+  return run(coder, in, piece);
 }
 
 struct TextCase {
@@ -120,6 +133,23 @@ TEST(GbBig5Loops, OutputLengthsFollowTheInput) {
     EXPECT_EQ(to_big5(table, in, false).size(), gb) << len;
     EXPECT_EQ(to_gb(table, in).size(), big5) << len;
   }
+}
+
+// However the input is cut into pieces, a code split between two pieces and
+// the document header across several give the same output.
+TEST(GbBig5Loops, PiecesGiveTheSameOutput) {
+  const G2BCODE table = indexed(example_table());
+  std::string text = "YZTX3.00" + std::string(32, '\0') + "A\r\n";
+  for (int i = 0; i < 200; ++i)
+    text += (i % 3 == 0) ? "\xD2\xBB" : (i % 3 == 1) ? "\xA4\xA7x" : "\r\xB0";
+  for (const bool ztx : {false, true}) {
+    const std::string whole = to_big5(table, text, ztx);
+    for (const std::size_t piece : {1u, 2u, 3u, 7u, 39u, 41u, 64u})
+      EXPECT_EQ(to_big5(table, text, ztx, piece), whole) << piece << (ztx ? " ZTX" : " GB");
+  }
+  const std::string whole = to_gb(table, text);
+  for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u})
+    EXPECT_EQ(to_gb(table, text, piece), whole) << piece;
 }
 
 }  // namespace

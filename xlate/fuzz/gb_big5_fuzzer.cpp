@@ -1,7 +1,8 @@
 // A fuzzed GB2BIG.TAB and a fuzzed text: the first two bytes give the table's
 // length, the table follows, the rest is the text. Invariants: the indexed
 // lookups answer as the literal scan does, the conversion loops write the
-// same bytes through either, and their output lengths follow from the text.
+// same bytes through either (whole, or in two pieces), and their output
+// lengths follow from the text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -44,17 +45,6 @@ class ScanTable {
   mutable std::map<Code, std::pair<int, Code>> forward_, reverse_;
 };
 
-struct Source {
-  std::span<const unsigned char> bytes;
-  std::size_t pos = 0;
-  int get() { return pos < bytes.size() ? bytes[pos++] : -1; }
-};
-
-struct Sink {
-  void put(unsigned char byte) { text.push_back(static_cast<char>(byte)); }
-  std::string text;
-};
-
 void check_code(const xlate::G2BCODE& index, const ScanTable& scan, Code code) {
   Code a = code, b = code;
   if (index.G2B(a) != scan.G2B(b) || a != b) std::abort();
@@ -63,20 +53,28 @@ void check_code(const xlate::G2BCODE& index, const ScanTable& scan, Code code) {
   if (index.B2G(a) != scan.B2G(b) || a != b) std::abort();
 }
 
-template <typename Table>
-std::string to_big5(const Table& table, std::span<const unsigned char> text, bool ztx) {
-  Source in{text};
-  Sink out;
-  xlate::gb_to_big5(table, in, out, ztx);
-  return out.text;
+// The text fed in two pieces, cut where the fuzzer says.
+template <typename Coder>
+std::string run(Coder& coder, std::span<const unsigned char> text, std::size_t cut) {
+  std::string out(Coder::max_output(text.size()) + 4, '\0');
+  auto* start = reinterpret_cast<unsigned char*>(out.data());
+  unsigned char* end = coder.feed(text.first(cut), start);
+  end = coder.feed(text.subspan(cut), end);
+  out.resize(static_cast<std::size_t>(end - start));
+  return out;
 }
 
 template <typename Table>
-std::string to_gb(const Table& table, std::span<const unsigned char> text) {
-  Source in{text};
-  Sink out;
-  xlate::big5_to_gb(table, in, out);
-  return out.text;
+std::string to_big5(const Table& table, std::span<const unsigned char> text, bool ztx,
+                    std::size_t cut) {
+  xlate::GbToBig5 coder(table, ztx);
+  return run(coder, text, cut);
+}
+
+template <typename Table>
+std::string to_gb(const Table& table, std::span<const unsigned char> text, std::size_t cut) {
+  xlate::Big5ToGb coder(table);
+  return run(coder, text, cut);
 }
 
 // Entry 2: one byte per single byte (two for a document's CR), two per
@@ -132,13 +130,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i + 1 < table.size(); ++i)
     check_code(index, scan, zt::code_of(table[i], table[i + 1]));
 
+  // The same output whole, and in two pieces through the literal scan.
+  const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
   for (const bool ztx : {false, true}) {
-    const std::string by_index = to_big5(index, text, ztx);
-    if (by_index != to_big5(scan, text, ztx)) std::abort();
+    const std::string by_index = to_big5(index, text, ztx, 0);
+    if (by_index != to_big5(scan, text, ztx, cut)) std::abort();
     if (by_index.size() != big5_length(text, ztx)) std::abort();
   }
-  const std::string by_index = to_gb(index, text);
-  if (by_index != to_gb(scan, text)) std::abort();
+  const std::string by_index = to_gb(index, text, 0);
+  if (by_index != to_gb(scan, text, cut)) std::abort();
   if (by_index.size() != gb_length(text)) std::abort();
   return 0;
 }
