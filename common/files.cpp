@@ -72,7 +72,7 @@ std::optional<InputFile> InputFile::open(const std::string& path, Access access)
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   InputFile file;
   file.fd_ = fd;
-  file.buf_ = std::make_unique<unsigned char[]>(kReadBufferSize);
+  file.buf_ = std::make_unique_for_overwrite<unsigned char[]>(kReadBufferSize);
   return file;
 }
 
@@ -137,7 +137,7 @@ std::uint64_t InputFile::size() const {
 
 std::optional<OutputFile> OutputFile::create(const std::string& path, Mode mode) {
   OutputFile file;
-  file.buf_ = std::make_unique<unsigned char[]>(kBufferSize);
+  file.buf_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
   const std::string target = resolve_links(path);
   struct stat st {};
   const bool exists = stat(target.c_str(), &st) == 0;

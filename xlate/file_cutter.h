@@ -19,6 +19,10 @@ inline constexpr std::uint64_t kPieceHardLimit = 65000;
 // Finds where pieces end in a stream of bytes given in parts of any size.
 class PieceCutter {
  public:
+  // Other limits than the program's serve the tests.
+  explicit PieceCutter(std::uint64_t soft_limit = kPieceSoftLimit,
+                       std::uint64_t hard_limit = kPieceHardLimit)
+      : soft_(soft_limit), hard_(hard_limit) {}
   struct Step {
     std::size_t taken;  // bytes of the part that belong to the current piece
     bool piece_full;    // the current piece ends after them
@@ -28,6 +32,8 @@ class PieceCutter {
   Step next(std::span<const unsigned char> part);
 
  private:
+  std::uint64_t soft_;
+  std::uint64_t hard_;
   std::uint64_t y_ = 0;         // bytes in the current piece
   bool pending_trail_ = false;  // the part ended after the first byte of a character
 };

@@ -17,36 +17,32 @@ inline unsigned char* put_pair(unsigned char* out, unsigned first, unsigned seco
 }  // namespace
 
 unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned char* out) {
+  // The state lives in locals here: the byte stores through `out` could
+  // otherwise alias the members and force a reload after each one.
+  State state = state_;
   const unsigned char* p = bytes.data();
   const unsigned char* const end = p + bytes.size();
   while (p < end) {
-    switch (state_) {
-      case State::Ascii: {
-        // Copy up to the next "~" in one go.
-        const auto* tilde = static_cast<const unsigned char*>(
-            std::memchr(p, '~', static_cast<std::size_t>(end - p)));
-        const unsigned char* stop = tilde ? tilde : end;
-        const auto run = static_cast<std::size_t>(stop - p);
-        std::memcpy(out, p, run);
-        out += run;
-        p = stop;
-        if (tilde) {
+    switch (state) {
+      case State::Ascii:
+        // Copy up to the next "~".
+        while (p < end && *p != '~') *out++ = *p++;
+        if (p < end) {
           ++p;
-          state_ = State::AsciiTilde;
+          state = State::AsciiTilde;
         }
         break;
-      }
       case State::AsciiTilde: {
         const unsigned char d = *p++;
         if (d == '{') {
-          state_ = State::Gb;
+          state = State::Gb;
         } else {
           if (d == '~') *out++ = '~';
-          state_ = State::Ascii;
+          state = State::Ascii;
         }
         break;
       }
-      case State::Gb: {
+      case State::Gb:
         // Whole pairs while no "~" comes.
         while (p + 1 < end && *p != '~') {
           out = put_pair(out, p[0], p[1]);
@@ -54,25 +50,23 @@ unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned ch
         }
         if (p == end) break;
         if (*p == '~') {
-          ++p;
-          state_ = State::GbTilde;
+          state = State::GbTilde;
         } else {
-          first_ = *p++;
-          state_ = State::GbHalf;
+          first_ = *p;
+          state = State::GbHalf;
         }
+        ++p;
         break;
-      }
       case State::GbHalf:
         out = put_pair(out, first_, *p++);
-        state_ = State::Gb;
+        state = State::Gb;
         break;
-      case State::GbTilde: {
-        const unsigned char d = *p++;
-        state_ = d == '{' ? State::Gb : State::Ascii;
+      case State::GbTilde:
+        state = *p++ == '{' ? State::Gb : State::Ascii;
         break;
-      }
     }
   }
+  state_ = state;
   return out;
 }
 

@@ -89,7 +89,7 @@ bool pump(InputFile& in, OutputFile& out, Coder& coder) {
 }
 
 [[noreturn]] void run_operation(xlate::Operation op, InputFile& in, OutputFile& out,
-                                bool ztx_document, const std::string& newfile) {
+                                bool ztx_document, const Names& names) {
   switch (op) {
     case xlate::Operation::HzToGb: {
       xlate::HzDecoder decoder;
@@ -116,7 +116,11 @@ bool pump(InputFile& in, OutputFile& out, Coder& coder) {
     case xlate::Operation::Cut: {
       // The output name itself stays behind empty; the pieces take its stem.
       if (!out.commit()) fail("Disk error! Can not write file.");
-      const std::string stem = xlate::piece_stem(newfile);
+      const std::string stem = xlate::piece_stem(names.newfile);
+      // No piece may be written over the input.
+      if (xlate::piece_hits_input(stem, names.oldfile, in.size())) {
+        fail("Error: Output filename must be different from input filename!");
+      }
       switch (xlate::cut_file(in, stem)) {
         case xlate::CutResult::Done:
           zt::flush_console();
@@ -157,6 +161,8 @@ int main(int argc, char** argv) {
   if (!in) fail("Input file not found!");
 
   if (zt::file_exists(names.newfile)) {
+    // Raw before the question shows, so that no key typed after it is echoed.
+    const zt::RawTerminal raw;
     zt::say("\r\nFile: " + names.newfile + " existed! Do you want to overwrite it?");
     const int key = zt::getcode2();
     if (key == zt::kNoKey || key == 'N' || key == 'n') end_quietly();
@@ -188,5 +194,5 @@ int main(int argc, char** argv) {
     op = xlate::menu_choice(*answer);
   }
   zt::say_line("Working...");
-  run_operation(*op, *in, *out, kind == xlate::InputKind::ZtxBinary, names.newfile);
+  run_operation(*op, *in, *out, kind == xlate::InputKind::ZtxBinary, names);
 }
