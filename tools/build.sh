@@ -16,9 +16,9 @@ command -v python3 >/dev/null || needed+=(python3)
 command -v tmux >/dev/null || needed+=(tmux)
 command -v xxd >/dev/null || needed+=(xxd)
 [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
-# OpenCC's dictionaries and tools: GB2BIG.TAB is regenerated from them.
+# OpenCC: its dictionaries (which opencc brings) regenerate GB2BIG.TAB; its
+# configurations (libopencc-data) serve the speed benchmark.
 command -v opencc_dict >/dev/null || needed+=(opencc)
-[ -f /usr/share/opencc/STCharacters.ocd2 ] || needed+=(libopencc1.1)
 [ -f /usr/share/opencc/s2t.json ] || needed+=(libopencc-data)
 if [ ${#needed[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then

@@ -312,7 +312,13 @@ int main(int argc, char** argv) {
     for (std::size_t i = 0; i < list.size(); i += 4) {
       words.push_back(zt::kNoCharacter);
       words.push_back(code);
-      for (std::size_t k = i; k < std::min(list.size(), i + 4); ++k) words.push_back(list[k]);
+      for (std::size_t k = i; k < std::min(list.size(), i + 4); ++k) {
+        if (list[k] == zt::kNoCharacter || code == zt::kNoCharacter) {
+          std::cerr << "gen_gb2big: a chart gave the code 0xFFFF\n";  // it would read as a marker
+          return 1;
+        }
+        words.push_back(list[k]);
+      }
     }
   }
   words.push_back(zt::kNoCharacter);  // the end marker
