@@ -13,9 +13,8 @@ function(zt_add_fuzzer name)
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/corpus/${name})
-  # New inputs go to the first folder given: one in the build tree, so that a
-  # test run leaves the committed seeds as they are.
-  set(found ${CMAKE_CURRENT_BINARY_DIR}/fuzz-found/${name})
+  # New inputs go to a folder of the build, never into the committed seeds.
+  set(found ${CMAKE_CURRENT_BINARY_DIR}/fuzz-corpus/${name})
   file(MAKE_DIRECTORY ${found})
   add_test(NAME fuzz.${name}
            COMMAND ${name} -runs=${ZT_FUZZ_RUNS} -max_len=4096 -seed=1 ${found} ${corpus})

@@ -47,6 +47,8 @@ TEST(FileCutter, PieceSizes) {
       {"line feed at the soft limit", times("x", 49999) + "\n" + "yz", {50000, 2}},
       {"second byte of a character is no line feed", times("x", 49998) + "\xB0\n" + "yz", {50002}},
       {"last byte a lead byte", "x\xB0", {2}},
+      {"characters throughout", times("\xB0\xA1", 40000), {65000, 15000}},
+      {"characters throughout after one letter", "x" + times("\xB0\xA1", 40000), {65001, 15000}},
   };
   for (const Case& c : cases) {
     for (const std::size_t part : {std::size_t{1}, std::size_t{4093}, std::size_t{1} << 18}) {
