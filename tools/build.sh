@@ -18,6 +18,10 @@ command -v xxd >/dev/null || needed+=(xxd)
 command -v clang-tidy >/dev/null || needed+=(clang-tidy)
 command -v cppcheck >/dev/null || needed+=(cppcheck)
 [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
+# OpenCC: its dictionaries (which opencc brings) regenerate GB2BIG.TAB; its
+# configurations (libopencc-data) serve the speed benchmark.
+command -v opencc_dict >/dev/null || needed+=(opencc)
+[ -f /usr/share/opencc/s2t.json ] || needed+=(libopencc-data)
 if [ ${#needed[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing: ${needed[*]} (run as root, or install them with apt-get)" >&2

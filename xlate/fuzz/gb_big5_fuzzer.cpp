@@ -1,0 +1,144 @@
+// A fuzzed GB2BIG.TAB and a fuzzed text: the first two bytes give the table's
+// length, the table follows, the rest is the text. Invariants: the indexed
+// lookups answer as the literal scan does, the conversion loops write the
+// same bytes through either (whole, or in two pieces), and their output
+// lengths follow from the text.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <span>
+#include <string>
+#include <utility>
+
+#include "g2b_code.h"
+#include "g2b_scan.h"
+#include "gb_big5_loops.h"
+#include "ztx_document.h"
+
+namespace {
+
+using zt::Code;
+
+// The literal scan, each code scanned once (the scan of a code never
+// changes, and scanning every byte of a long text would be slow).
+class ScanTable {
+ public:
+  explicit ScanTable(std::span<const unsigned char> table) : table_(table) {}
+  int G2B(Code& code) const { return cached(forward_, code, xlate::scan_g2b); }
+  int B2G(Code& code) const { return cached(reverse_, code, xlate::scan_b2g); }
+
+ private:
+  using Scan = int (*)(std::span<const unsigned char>, Code&);
+  int cached(std::map<Code, std::pair<int, Code>>& cache, Code& code, Scan scan) const {
+    auto it = cache.find(code);
+    if (it == cache.end()) {
+      Code answer = code;
+      const int result = scan(table_, answer);
+      it = cache.emplace(code, std::pair{result, answer}).first;
+    }
+    code = it->second.second;
+    return it->second.first;
+  }
+  std::span<const unsigned char> table_;
+  mutable std::map<Code, std::pair<int, Code>> forward_, reverse_;
+};
+
+void check_code(const xlate::G2BCODE& index, const ScanTable& scan, Code code) {
+  Code a = code, b = code;
+  if (index.G2B(a) != scan.G2B(b) || a != b) std::abort();
+  a = code;
+  b = code;
+  if (index.B2G(a) != scan.B2G(b) || a != b) std::abort();
+}
+
+// The text fed in two pieces, cut where the fuzzer says.
+template <typename Coder>
+std::string run(Coder& coder, std::span<const unsigned char> text, std::size_t cut) {
+  std::string out(Coder::max_output(text.size()) + 4, '\0');
+  auto* start = reinterpret_cast<unsigned char*>(out.data());
+  unsigned char* end = coder.feed(text.first(cut), start);
+  end = coder.feed(text.subspan(cut), end);
+  out.resize(static_cast<std::size_t>(end - start));
+  return out;
+}
+
+template <typename Table>
+std::string to_big5(const Table& table, std::span<const unsigned char> text, bool ztx,
+                    std::size_t cut) {
+  xlate::GbToBig5 coder(table, ztx);
+  return run(coder, text, cut);
+}
+
+template <typename Table>
+std::string to_gb(const Table& table, std::span<const unsigned char> text, std::size_t cut) {
+  xlate::Big5ToGb coder(table);
+  return run(coder, text, cut);
+}
+
+// Entry 2: one byte per single byte (two for a document's CR), two per
+// complete two-byte code; a document's header is not written.
+std::size_t big5_length(std::span<const unsigned char> text, bool ztx) {
+  std::size_t i = ztx ? xlate::kZtxHeaderSize : 0, n = 0;
+  for (; i < text.size(); ++i) {
+    if (text[i] < 0x7F) {
+      n += ztx && text[i] == '\r' ? 2 : 1;
+    } else if (i + 1 < text.size()) {
+      n += 2;
+      ++i;
+    }
+  }
+  return n;
+}
+
+// Entry 3: control bytes but CR dropped, two bytes per complete code.
+std::size_t gb_length(std::span<const unsigned char> text) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] >= 0xA1) {
+      if (i + 1 < text.size()) n += 2;
+      ++i;
+    } else if (text[i] >= 0x20 || text[i] == '\r') {
+      ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::span<const unsigned char> input(data, size);
+  const std::size_t wanted = static_cast<std::size_t>(data[0]) << 8 | data[1];
+  // A few hundred words hold every shape a table can take, and keep the
+  // literal scans quick.
+  constexpr std::size_t kMaxTable = 256;
+  const std::size_t table_size = std::min({wanted, size - 2, kMaxTable});
+  const auto table = input.subspan(2, table_size);
+  const auto text = input.subspan(2 + table_size);
+
+  xlate::G2BCODE index;
+  index.load(table);
+  const ScanTable scan(table);
+
+  // Every code the table names, at either byte alignment; the codes of the
+  // text are compared through the loops below.
+  check_code(index, scan, 0xFFFF);
+  check_code(index, scan, 0x0000);
+  for (std::size_t i = 0; i + 1 < table.size(); ++i)
+    check_code(index, scan, zt::code_of(table[i], table[i + 1]));
+
+  // The same output whole, and in two pieces through the literal scan.
+  const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
+  for (const bool ztx : {false, true}) {
+    const std::string by_index = to_big5(index, text, ztx, 0);
+    if (by_index != to_big5(scan, text, ztx, cut)) std::abort();
+    if (by_index.size() != big5_length(text, ztx)) std::abort();
+  }
+  const std::string by_index = to_gb(index, text, 0);
+  if (by_index != to_gb(scan, text, cut)) std::abort();
+  if (by_index.size() != gb_length(text)) std::abort();
+  return 0;
+}

@@ -1,0 +1,145 @@
+#include "g2b_code.h"
+
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "table_search.h"
+
+namespace xlate {
+namespace {
+
+constexpr zt::Code kMarker = 0xFFFF;
+constexpr std::size_t kCodes = 0x10000;
+
+// A lookup's scan depends on the code looked for only where it matches: up to
+// its first match, every scan reads the table the same way. So one pass that
+// follows the scan of a code that never matches, and notes the first place
+// where each code would have matched, answers all 65536 codes at once. The
+// two lookups scan differently; each has its own follower, fed word by word.
+
+// The GB-to-BIG5 scan: a marker, a GB code, and on a match the word after
+// it. On no match the scan goes on with that same word after the GB code.
+class ForwardFollower {
+ public:
+  explicit ForwardFollower(std::uint32_t* answers) : answers_(answers) {}
+  void feed(zt::Code word) {
+    if (has_pending_) {  // the word after a GB code seen for the first time
+      answers_[pending_] = word + 1u;
+      has_pending_ = false;
+    }
+    if (after_marker_) {
+      after_marker_ = false;
+      if (answers_[word] == G2BCODE::kNone) {
+        answers_[word] = kClaimed;
+        pending_ = word;
+        has_pending_ = true;
+      }
+      return;
+    }
+    after_marker_ = word == kMarker;
+  }
+  // The table ended right after a GB code: the lookup finds no answer.
+  void finish() {
+    if (has_pending_) answers_[pending_] = G2BCODE::kNone;
+  }
+
+ private:
+  // Taken by the first record of its GB code, answer still to come.
+  static constexpr std::uint32_t kClaimed = 0x10001;
+  std::uint32_t* answers_;
+  zt::Code pending_ = 0;
+  bool has_pending_ = false;
+  bool after_marker_ = false;
+};
+
+// The BIG5-to-GB scan: a marker, a GB code (a second marker ends the table),
+// then up to four words compared with the code looked for; a marker among
+// them is compared too, and then starts the next record at once.
+class ReverseFollower {
+ public:
+  explicit ReverseFollower(std::uint32_t* answers) : answers_(answers) {}
+  void feed(zt::Code word) {
+    switch (state_) {
+      case State::SeekMarker:
+        if (word == kMarker) state_ = State::ReadGb;
+        return;
+      case State::ReadGb:
+        if (word == kMarker) {
+          state_ = State::Ended;
+          return;
+        }
+        gb_ = word;
+        compared_ = 0;
+        state_ = State::Compare;
+        return;
+      case State::Compare:
+        if (answers_[word] == G2BCODE::kNone) answers_[word] = gb_ + 1u;
+        if (word == kMarker) {
+          state_ = State::ReadGb;
+        } else if (++compared_ == 4) {
+          state_ = State::SeekMarker;
+        }
+        return;
+      case State::Ended:
+        return;
+    }
+  }
+
+ private:
+  enum class State { SeekMarker, ReadGb, Compare, Ended };
+  std::uint32_t* answers_;
+  State state_ = State::SeekMarker;
+  zt::Code gb_ = 0;
+  int compared_ = 0;
+};
+
+}  // namespace
+
+G2BCODE::G2BCODE()
+    : forward_(std::make_unique<std::uint32_t[]>(kCodes)),
+      reverse_(std::make_unique<std::uint32_t[]>(kCodes)) {}
+
+template <typename NextByte>
+void G2BCODE::build(NextByte next_byte) {
+  static_assert(kNone == 0);
+  std::memset(forward_.get(), 0, kCodes * sizeof forward_[0]);
+  std::memset(reverse_.get(), 0, kCodes * sizeof reverse_[0]);
+  ForwardFollower forward(forward_.get());
+  ReverseFollower reverse(reverse_.get());
+  for (;;) {
+    const int high = next_byte();
+    if (high < 0) break;
+    const int low = next_byte();
+    if (low < 0) break;  // a lone last byte is no word
+    const zt::Code word = zt::code_of(static_cast<unsigned>(high), static_cast<unsigned>(low));
+    forward.feed(word);
+    reverse.feed(word);
+  }
+  forward.finish();
+}
+
+bool G2BCODE::load(zt::InputFile& table) {
+  build([&table] { return table.get(); });
+  if (!table.failed()) return true;
+  build([] { return -1; });
+  return false;
+}
+
+void G2BCODE::load(std::span<const unsigned char> table) {
+  std::size_t pos = 0;
+  build([&] { return pos < table.size() ? static_cast<int>(table[pos++]) : -1; });
+}
+
+int G2BCODE::GetPtr() {
+  for (const std::string& path : gb2big_locations()) {
+    std::optional<zt::InputFile> table = zt::InputFile::open(path, zt::InputFile::Access::Stream);
+    if (!table) continue;  // the first that opens is used
+    return load(*table) ? 0 : 1;
+  }
+  build([] { return -1; });
+  return 1;
+}
+
+}  // namespace xlate

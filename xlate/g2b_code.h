@@ -1,0 +1,57 @@
+// GB2BIG.TAB, the GB-BIG5 code table, and its two lookups. The table is read
+// once when it opens and every lookup is answered from an index that gives
+// exactly what a scan of the table from byte 0 would give (see g2b_scan.h):
+// the first match in file order, the reverse lookup seeing only the first
+// four BIG5 codes of a record, the end marker, a damaged table as it is.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "charcodes.h"
+#include "files.h"
+#include "g2b_scan.h"
+
+namespace xlate {
+
+class G2BCODE {
+ public:
+  // An index entry for a code the table does not answer.
+  static constexpr std::uint32_t kNone = 0;
+
+  G2BCODE();
+
+  // Finds GB2BIG.TAB (see table_search.h), reads and indexes it. 0 when a
+  // table is open, 1 when none could be opened and read.
+  int GetPtr();
+  // GB code to BIG5 code. 0 when found, else 1 and incode is kBig5Substitute.
+  int G2B(zt::Code& incode) const { return answer(forward_[incode], kBig5Substitute, incode); }
+  // BIG5 code to GB code. 0 when found, else 1 and incode is kGbSubstitute.
+  int B2G(zt::Code& incode) const { return answer(reverse_[incode], kGbSubstitute, incode); }
+
+  // Indexes a whole table file from where it stands. False on a read error
+  // (the index then holds nothing).
+  bool load(zt::InputFile& table);
+  // Indexes a table held in memory.
+  void load(std::span<const unsigned char> table);
+
+ private:
+  static int answer(std::uint32_t entry, zt::Code substitute, zt::Code& incode) {
+    if (entry == kNone) {
+      incode = substitute;
+      return 1;
+    }
+    incode = static_cast<zt::Code>(entry - 1);
+    return 0;
+  }
+  template <typename NextByte>
+  void build(NextByte next_byte);
+
+  // For each of the 65536 codes its answer plus one, or kNone (so that a
+  // cleared index is all zero bytes).
+  std::unique_ptr<std::uint32_t[]> forward_;
+  std::unique_ptr<std::uint32_t[]> reverse_;
+};
+
+}  // namespace xlate

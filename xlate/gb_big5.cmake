@@ -1,0 +1,27 @@
+# Menu entries 2 and 3: the table lookups, their index and the table search.
+target_sources(xlate_gb_big5 PRIVATE g2b_code.cpp g2b_scan.cpp table_search.cpp)
+target_compile_definitions(xlate_gb_big5 PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+
+# The shipped table: installed with the suite, and copied beside the built
+# program so that build/bin/XLATE finds it.
+set(GB2BIG_TABLE ${PROJECT_SOURCE_DIR}/data/GB2BIG.TAB)
+install(FILES ${GB2BIG_TABLE} DESTINATION ${ZT_DATA_SUBDIR})
+add_custom_command(OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/GB2BIG.TAB
+                   COMMAND ${CMAKE_COMMAND} -E copy ${GB2BIG_TABLE} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/GB2BIG.TAB
+                   DEPENDS ${GB2BIG_TABLE})
+add_custom_target(gb2big_table ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/GB2BIG.TAB)
+add_dependencies(XLATE gb2big_table)
+
+zt_add_test(xlate_gb_big5_test tests/g2b_code_test.cpp tests/gb_big5_loops_test.cpp
+  tests/gb_big5_e2e_test.cpp)
+target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5)
+target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+add_dependencies(xlate_gb_big5_test XLATE)
+
+
+# The sources are compiled into the fuzzer itself, so that it sees their paths.
+zt_add_fuzzer(gb_big5_fuzzer fuzz/gb_big5_fuzzer.cpp g2b_code.cpp g2b_scan.cpp table_search.cpp)
+if(TARGET gb_big5_fuzzer)
+  target_link_libraries(gb_big5_fuzzer PRIVATE xlate_core zt_common)
+  target_compile_definitions(gb_big5_fuzzer PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+endif()

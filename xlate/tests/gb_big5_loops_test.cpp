@@ -1,0 +1,156 @@
+#include "gb_big5_loops.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "g2b_code.h"
+#include "g2b_test_tables.h"
+
+namespace xlate {
+namespace {
+
+using testing::example_table;
+using testing::table_of;
+
+G2BCODE indexed(const std::vector<unsigned char>& table) {
+  G2BCODE code;
+  code.load(table);
+  return code;
+}
+
+// The input fed in pieces of the given size (0: all at once).
+template <typename Coder>
+std::string run(Coder& coder, const std::string& in, std::size_t piece) {
+  std::string out;
+  std::vector<unsigned char> buffer;
+  std::size_t pos = 0;
+  do {
+    const std::size_t n = piece == 0 ? in.size() : std::min(piece, in.size() - pos);
+    buffer.resize(Coder::max_output(n));
+    const auto* bytes = reinterpret_cast<const unsigned char*>(in.data()) + pos;
+    const unsigned char* end = coder.feed({bytes, n}, buffer.data());
+    out.append(reinterpret_cast<const char*>(buffer.data()),
+               static_cast<std::size_t>(end - buffer.data()));
+    pos += n;
+  } while (pos < in.size());
+  return out;
+}
+
+std::string to_big5(const G2BCODE& table, const std::string& in, bool ztx, std::size_t piece = 0) {
+  GbToBig5 coder(table, ztx);
+  return run(coder, in, piece);
+}
+
+std::string to_gb(const G2BCODE& table, const std::string& in, std::size_t piece = 0) {
+  Big5ToGb coder(table);
+  return run(coder, in, piece);
+}
+
+struct TextCase {
+  const char* name;
+  std::string in;
+  std::string out;
+};
+
+TEST(GbToBig5, GbText) {
+  const G2BCODE table = indexed(example_table());
+  const std::vector<TextCase> cases = {
+      {"line end and a character", "A\r\n\xD2\xBB", "A\r\n\xA4\x40"},
+      {"first code of a long record", "\xD6\xD0", "\xA4\xA4"},
+      {"not in the table", "\x12\x34x\xB0\xA2", std::string("\x12\x34x\xA1\xBC")},
+      {"0x7F starts a code", "\x7F\x41", "\xA1\xBC"},
+      {"bytes below 0x7F unchanged", std::string("\0\t\\~ \x7E", 6),
+       std::string("\0\t\\~ \x7E", 6)},
+      {"lone last byte dropped", "\xB0\xA1\xD2", "\xB0\xDA"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_big5(table, c.in, false), c.out) << c.name;
+}
+
+TEST(GbToBig5, ZtxDocument) {
+  // ZTX 0xAAC1 is GB 0xA1A1, the ideographic space.
+  const G2BCODE table = indexed(table_of({0xFFFF, 0xA1A1, 0xA140, 0xFFFF, 0xD2BB, 0xA440,  //
+                                          0xFFFF, 0xFFFF}));
+  const std::string header(40, 'H');
+  const std::vector<TextCase> cases = {
+      {"header skipped, CR becomes CR LF", header + "a\r\xAA\xC1", "a\r\n\xA1\x40"},
+      {"backslashes stay", header + "\\\\b\\", "\\\\b\\"},
+      {"GB code after ZTXTOGB", header + "\xBD\x37", "\xA4\x40"},  // ZTX 0xBD37 is GB 0xD2BB
+      {"LF alone stays", header + "\n", "\n"},
+      {"invalid ZTX code", header + "\x12\x34\xFF\xFF", "\x12\x34\xA1\xBC"},
+      {"header only", header, ""},
+      {"shorter than the header", "YZTX3.00", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_big5(table, c.in, true), c.out) << c.name;
+}
+
+TEST(Big5ToGb, Big5Text) {
+  const G2BCODE table = indexed(example_table());
+  const std::vector<TextCase> cases = {
+      {"line ends keep only CR", "A\r\n\t\xA4\x40", "A\r\xD2\xBB"},
+      {"0x80 to 0xA0 copied one by one", "\x80\x9F\xA0", "\x80\x9F\xA0"},
+      {"0x20 and 0x7F kept, other controls dropped", std::string("\x01 \x1F\x7F\x1B\0", 6),
+       " \x7F"},
+      {"fifth code of a record", "\xA4\xA8\xA4\xA7", "\xA1\xF5\xD6\xD0"},
+      {"trail byte below 0xA1", "\xB0\xDA\xA1\x40", "\xB0\xA1\xA1\xF5"},
+      {"lone last byte dropped", "\xA4\x40\xA4", "\xD2\xBB"},
+      {"empty", "", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(to_gb(table, c.in), c.out) << c.name;
+}
+
+// The output length follows from the input alone: entry 2 writes every
+// single byte (a CR of a document twice) and two bytes per complete code;
+// entry 3 drops controls but CR and writes two bytes per complete code.
+TEST(GbBig5Loops, OutputLengthsFollowTheInput) {
+  const G2BCODE table = indexed(example_table());
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text.push_back(static_cast<char>((i * 7919 + i / 13) & 0xFF));
+  for (std::size_t len = 0; len < text.size(); len += 97) {
+    const std::string in = text.substr(0, len);
+    std::size_t gb = 0, big5 = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      if (b < 0x7F) {
+        gb += 1;
+      } else if (i + 1 < in.size()) {
+        gb += 2;
+        ++i;
+      }
+    }
+    for (std::size_t i = 0; i < in.size(); ++i) {
+      const auto b = static_cast<unsigned char>(in[i]);
+      if (b >= 0xA1) {
+        if (i + 1 < in.size()) big5 += 2;
+        ++i;
+      } else if (b >= 0x20 || b == '\r') {
+        big5 += 1;
+      }
+    }
+    EXPECT_EQ(to_big5(table, in, false).size(), gb) << len;
+    EXPECT_EQ(to_gb(table, in).size(), big5) << len;
+  }
+}
+
+// However the input is cut into pieces, a code split between two pieces and
+// the document header across several give the same output.
+TEST(GbBig5Loops, PiecesGiveTheSameOutput) {
+  const G2BCODE table = indexed(example_table());
+  std::string text = "YZTX3.00" + std::string(32, '\0') + "A\r\n";
+  for (int i = 0; i < 200; ++i)
+    text += (i % 3 == 0) ? "\xD2\xBB" : (i % 3 == 1) ? "\xA4\xA7x" : "\r\xB0";
+  for (const bool ztx : {false, true}) {
+    const std::string whole = to_big5(table, text, ztx);
+    for (const std::size_t piece : {1u, 2u, 3u, 7u, 39u, 41u, 64u})
+      EXPECT_EQ(to_big5(table, text, ztx, piece), whole) << piece << (ztx ? " ZTX" : " GB");
+  }
+  const std::string whole = to_gb(table, text);
+  for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u})
+    EXPECT_EQ(to_gb(table, text, piece), whole) << piece;
+}
+
+}  // namespace
+}  // namespace xlate
