@@ -52,7 +52,8 @@ class Converter {
   }
   Converter(const Converter&) = delete;
   Converter& operator=(const Converter&) = delete;
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  // iconv_open reports failure as the address -1.
+  bool ok() const { return reinterpret_cast<std::intptr_t>(cd_) != -1; }
   std::optional<std::string> convert(const std::string& in) const {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     std::string src = in;
