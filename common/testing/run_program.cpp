@@ -35,10 +35,41 @@ void exec_program(const std::string& path, const std::vector<std::string>& args)
   _exit(127);
 }
 
-RunResult run(const std::string& path, const std::vector<std::string>& args, std::string_view input,
-              const std::filesystem::path& cwd, const RunOptions& options) {
+namespace {
+
+// Copies of programs that another user may run even where the folders above
+// the build are closed to them (a checkout under /root); removed at the end.
+class RunnableCopies {
+ public:
+  ~RunnableCopies() {
+    std::error_code ec;
+    for (const auto& [program, copy] : copies_) std::filesystem::remove_all(copy.parent_path(), ec);
+  }
+  std::string of(const std::string& path) {
+    auto& copy = copies_[path];
+    if (copy.empty()) {
+      std::string dir = (std::filesystem::temp_directory_path() / "zt-prog-XXXXXX").string();
+      if (!mkdtemp(dir.data())) throw std::runtime_error("mkdtemp");
+      copy = std::filesystem::path(dir) / std::filesystem::path(path).filename();
+      std::filesystem::copy_file(path, copy);
+      std::filesystem::permissions(dir, std::filesystem::perms(0755));
+      std::filesystem::permissions(copy, std::filesystem::perms(0755));
+    }
+    return copy.string();
+  }
+
+ private:
+  std::map<std::string, std::filesystem::path> copies_;
+};
+
+}  // namespace
+
+RunResult run(const std::string& given_path, const std::vector<std::string>& args,
+              std::string_view input, const std::filesystem::path& cwd, const RunOptions& options) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
+  static RunnableCopies runnable;
+  const std::string path = options.user ? runnable.of(given_path) : given_path;
   std::optional<passwd> user;
   if (options.user) {
     const passwd* pw = getpwnam(options.user->c_str());

@@ -13,7 +13,7 @@ namespace zt::testing {
 
 struct RunOptions {
   std::map<std::string, std::string> env;  // set (or, with an empty value, unset)
-  std::optional<std::string> user;         // run as this user (for example "nobody")
+  std::optional<std::string> user;         // run a copy of the program as this user ("nobody")
   std::optional<long> file_size_limit;     // bytes, as "ulimit -f" gives
   bool close_stdin = false;                // no standard input at all
   int timeout_seconds = 60;
