@@ -18,6 +18,13 @@ class WordCursor {
     pos_ += 2;
     return word;
   }
+  // Reads on past the next marker; false at the end of the table.
+  bool skip_past_marker() {
+    for (std::optional<zt::Code> word = next(); word; word = next()) {
+      if (*word == kMarker) return true;
+    }
+    return false;
+  }
 
  private:
   std::span<const unsigned char> table_;
@@ -29,12 +36,7 @@ class WordCursor {
 int scan_g2b(std::span<const unsigned char> table, zt::Code& code) {
   WordCursor words(table);
   for (;;) {
-    std::optional<zt::Code> word;
-    do {  // on to the next marker
-      word = words.next();
-      if (!word) break;
-    } while (*word != kMarker);
-    if (!word) break;
+    if (!words.skip_past_marker()) break;
     const std::optional<zt::Code> gb = words.next();
     if (!gb) break;
     if (*gb != code) continue;  // the scan goes on with the word after it
@@ -50,12 +52,7 @@ int scan_g2b(std::span<const unsigned char> table, zt::Code& code) {
 int scan_b2g(std::span<const unsigned char> table, zt::Code& code) {
   WordCursor words(table);
   for (;;) {
-    std::optional<zt::Code> word;
-    do {  // on to the next marker
-      word = words.next();
-      if (!word) break;
-    } while (*word != kMarker);
-    if (!word) break;
+    if (!words.skip_past_marker()) break;
     // A record's GB code, then up to four of its BIG5 codes; a marker among
     // them starts the next record at once.
     bool next_record = true;
