@@ -41,6 +41,9 @@ void install_cleanup_hooks() {
   if (hooks_installed) return;
   hooks_installed = true;
   std::atexit(cleanup_at_exit);
+  // Past a file size limit a write then fails and is reported, instead of the
+  // signal ending the program with its temporaries left behind.
+  std::signal(SIGXFSZ, SIG_IGN);
   for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;

@@ -5,7 +5,8 @@
 
 namespace zt {
 
-// Installs the exit and signal hooks once; safe to call repeatedly.
+// Installs the exit and signal hooks once (and makes a write past a file size
+// limit fail instead of killing); safe to call repeatedly.
 void install_cleanup_hooks();
 
 // A temporary file to remove unless it is released first. The path is copied.

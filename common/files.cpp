@@ -144,6 +144,7 @@ std::uint64_t InputFile::size() const {
 
 std::optional<OutputFile> OutputFile::create(const std::string& path, Mode mode) {
   if (path.empty()) return std::nullopt;
+  install_cleanup_hooks();
   OutputFile file;
   file.buf_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
   const std::string target = resolve_links(path);
@@ -165,7 +166,6 @@ std::optional<OutputFile> OutputFile::create(const std::string& path, Mode mode)
   const std::string base = (slash == std::string::npos) ? target : target.substr(slash + 1);
   if (base.size() > kNameMax) return std::nullopt;  // the rename could never succeed
   std::string pattern = parent_of(target) + "/." + base.substr(0, kNameMax - kAround) + ".XXXXXX";
-  install_cleanup_hooks();
   file.fd_ = mkostemp(pattern.data(), O_CLOEXEC);
   if (file.fd_ < 0) return std::nullopt;
   file.cleanup_slot_ = register_temporary(pattern.c_str());

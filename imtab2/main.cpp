@@ -4,7 +4,6 @@
 // Both outputs are built beside the old files and put in place only when the
 // whole table has been converted and written, so a run that stops leaves the
 // old dictionary and registry as they were.
-#include <csignal>
 #include <span>
 #include <string>
 #include <vector>
@@ -87,9 +86,6 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
 }  // namespace imtab2
 
 int main(int argc, char** argv) {
-  // Past a file size limit a write fails and is reported, instead of the
-  // signal ending the program with a temporary file left behind.
-  std::signal(SIGXFSZ, SIG_IGN);
   zt::opening_sequence({std::string("IMTAB2.EXE Version 1.2 -- ") + std::string(zt::kMakerNotice),
                         "Warning: IMTAB2.EXE do not have sorting ability!"});
   if (argc != 3) {

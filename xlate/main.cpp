@@ -2,7 +2,6 @@
 // output, tells a ZTX document from text, and runs the operation chosen at the
 // menu. Every way out has its exit code: 0 when the job is done, 2 after the
 // usage text, 1 otherwise.
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -10,6 +9,7 @@
 #include <utility>
 
 #include "banner.h"
+#include "coder_pump.h"
 #include "console.h"
 #include "exit_codes.h"
 #include "file_cutter.h"
@@ -68,38 +68,18 @@ bool same_names(const Names& names) {
   std::exit(zt::kExitOk);
 }
 
-// Streams the input through a coder with feed(bytes, out) into the output.
-template <class Coder>
-bool pump(InputFile& in, OutputFile& out, Coder& coder) {
-  constexpr std::size_t kChunk = 1 << 16;
-  const auto input = std::make_unique<unsigned char[]>(kChunk);
-  const auto output = std::make_unique<unsigned char[]>(Coder::max_output(kChunk));
-  for (;;) {
-    const std::size_t got = in.read({input.get(), kChunk});
-    if (got == 0) break;
-    unsigned char* end = coder.feed({input.get(), got}, output.get());
-    out.write({output.get(), static_cast<std::size_t>(end - output.get())});
-    if (out.failed()) return true;  // commit() reports it
-  }
-  if constexpr (requires { coder.finish(output.get()); }) {
-    unsigned char* end = coder.finish(output.get());
-    out.write({output.get(), static_cast<std::size_t>(end - output.get())});
-  }
-  return !in.failed();
-}
-
 [[noreturn]] void run_operation(xlate::Operation op, InputFile& in, OutputFile& out,
                                 bool ztx_document, const Names& names) {
   switch (op) {
     case xlate::Operation::HzToGb: {
       xlate::HzDecoder decoder;
-      const bool read_ok = pump(in, out, decoder);
+      const bool read_ok = xlate::pump(in, out, decoder);
       finish(read_ok, out, "File is successfully converted!");
     }
     case xlate::Operation::ToHz: {
       if (ztx_document && !in.seek(xlate::kZtxHeaderSize)) fail("Input file not found!");
       xlate::CVTCODE cvtcode(ztx_document);
-      const bool read_ok = pump(in, out, cvtcode);
+      const bool read_ok = xlate::pump(in, out, cvtcode);
       finish(read_ok, out, "\r\nFile has been converted!");
     }
     case xlate::Operation::ToBig5:
@@ -139,9 +119,6 @@ bool pump(InputFile& in, OutputFile& out, Coder& coder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Past a file size limit a write fails and is reported, instead of a kill.
-  std::signal(SIGXFSZ, SIG_IGN);
-
   zt::say_line("XLATE.EXE Version 2.0 -- " + std::string(zt::kMakerNotice));
   zt::say_line("");
   if (argc != 3 && argc != 1) {

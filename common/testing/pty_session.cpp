@@ -1,7 +1,5 @@
 #include "testing/pty_session.h"
 
-#include "testing/run_program.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -11,6 +9,8 @@
 
 #include <chrono>
 #include <stdexcept>
+
+#include "testing/run_program.h"
 
 namespace zt::testing {
 
