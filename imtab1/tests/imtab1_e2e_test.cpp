@@ -10,7 +10,7 @@
 
 namespace {
 
-using namespace imtab1_test;
+using namespace imtab1::testing;
 
 // BIG5 characters and their ZTV internal codes.
 const std::string kNi = "\xA7\x41", kNiZtv = "\xA4\xEF";        // you
@@ -23,7 +23,7 @@ const std::string kOldRegistry = "OLD.DIC 10 1\r\r\n";
 TEST(Imtab1, SuccessfulRunTranscriptAndFiles) {
   Scratch s;
   s.write("WUBI.B5", "ni " + kNi + "\r\nni " + kHao + "\r\na " + kZhong + "\r\n");
-  const RunResult r = imtab1(s, {"WUBI.B5", "WUBI.DIC"});
+  const RunResult r = run_imtab1(s, {"WUBI.B5", "WUBI.DIC"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, opening() +
                        "Reading data...Reading Line: 0\n"
@@ -77,7 +77,7 @@ TEST(Imtab1, TablesBuildTheirDictionaries) {
     SCOPED_TRACE(c.name);
     Scratch s;
     s.write("T", c.table);
-    const RunResult r = imtab1(s, {"T", "D"});
+    const RunResult r = run_imtab1(s, {"T", "D"});
     EXPECT_EQ(r.exit_code, 0) << r.out;
     EXPECT_EQ(s.read("D"), c.dictionary);
     EXPECT_EQ(s.read("_user1.dat"), c.registry);
@@ -111,7 +111,7 @@ TEST(Imtab1, MalformedTablesStopAndKeepTheOldFiles) {
     s.write("T", c.table);
     s.write("D", kOldDictionary);
     s.write("_user1.dat", kOldRegistry);
-    const RunResult r = imtab1(s, {"T", "D"});
+    const RunResult r = run_imtab1(s, {"T", "D"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(after_opening(r), c.console);
     EXPECT_EQ(s.read("D"), kOldDictionary);
@@ -148,7 +148,7 @@ TEST(Imtab1, UsageAfterTheOpening) {
 TEST(Imtab1, MissingTable) {
   Scratch s;
   s.write("_user1.dat", kOldRegistry);
-  const RunResult r = imtab1(s, {"NOSUCH", "D"});
+  const RunResult r = run_imtab1(s, {"NOSUCH", "D"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(after_opening(r), "Input file not found!");
   EXPECT_EQ(s.names(), std::vector<std::string>{"_user1.dat"});
@@ -159,7 +159,7 @@ TEST(Imtab1, SixteenThousandRowsAndNoMore) {
   Scratch s;
   s.write("T16000", numbered_table(16000));
   s.write("T16001", numbered_table(16001));
-  RunResult r = imtab1(s, {"T16000", "D"});
+  RunResult r = run_imtab1(s, {"T16000", "D"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(
       r.out.find("Reading Line: 15999\n\nTotal line= 16000\nSorting data" + std::string(1600, '.') +
@@ -168,7 +168,7 @@ TEST(Imtab1, SixteenThousandRowsAndNoMore) {
   EXPECT_EQ(s.read("D").value_or("").size(), 16000u * 10u);
   EXPECT_EQ(s.read("_user1.dat"), "D 10 16000\r\r\n");
 
-  r = imtab1(s, {"T16001", "D"});
+  r = run_imtab1(s, {"T16001", "D"});
   EXPECT_EQ(r.exit_code, 1);
   const std::string tail = "Reading Line: 15999\nReading Line: 16000\n\nToo many lines (>16000)!\n";
   ASSERT_GE(r.out.size(), tail.size());
@@ -180,7 +180,7 @@ TEST(Imtab1, SixteenThousandRowsAndNoMore) {
 TEST(Imtab1, TwentyFiveRowsPrintThreeDotsEach) {
   Scratch s;
   s.write("T", numbered_table(25));
-  const RunResult r = imtab1(s, {"T", "D"});
+  const RunResult r = run_imtab1(s, {"T", "D"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.out.find("\nSorting data...\nChecking data\n...\nWriting data to D\n"),
             std::string::npos);
@@ -189,7 +189,7 @@ TEST(Imtab1, TwentyFiveRowsPrintThreeDotsEach) {
 TEST(Imtab1, OneRowPrintsNoDots) {
   Scratch s;
   s.write("T", "one " + kNi + "\r\n");
-  const RunResult r = imtab1(s, {"T", "D"});
+  const RunResult r = run_imtab1(s, {"T", "D"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_NE(r.out.find("\nTotal line= 1\nSorting data\nChecking data\n\nWriting data to D\n"),
             std::string::npos);
@@ -206,7 +206,7 @@ TEST(Imtab1, AllRowsOneIndex) {
     codes += "\xA3" + std::string(1, static_cast<char>(0x17 + i % 60));
   }
   s.write("T", table);
-  const RunResult r = imtab1(s, {"T", "D"});
+  const RunResult r = run_imtab1(s, {"T", "D"});
   EXPECT_EQ(r.exit_code, 0);
   // Repeated neighbours are none: every 60 rows the codes come round again.
   EXPECT_EQ(s.read("D"), "same    " + codes);
@@ -217,7 +217,7 @@ TEST(Imtab1, RegistryNamesTheDictionaryAsTyped) {
   Scratch s;
   std::filesystem::create_directories(s.path("sub/dir"));
   s.write("T", "b " + kNi + "\r\na " + kHao + "\r\n");
-  const RunResult r = imtab1(s, {"T", "sub/dir/../dir/My.DIC"});
+  const RunResult r = run_imtab1(s, {"T", "sub/dir/../dir/My.DIC"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(s.read("sub/dir/My.DIC"), "a       " + kHaoZtv + "b       " + kNiZtv);
   EXPECT_EQ(s.read("_user1.dat"), "sub/dir/../dir/My.DIC 10 2\r\r\n");

@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace imtab1_test;
+using namespace imtab1::testing;
 namespace fs = std::filesystem;
 
 const std::string kTable = "b \xA7\x41\r\na \xA6\x6E\r\n";
@@ -51,7 +51,7 @@ const std::string kWriting = "Writing data to ";
 TEST(Imtab1Faults, FullDiskAsDictionary) {
   Scratch s;
   fill(s);
-  const RunResult r = imtab1(s, {"T", "/dev/full"});
+  const RunResult r = run_imtab1(s, {"T", "/dev/full"});
   EXPECT_EQ(r.exit_code, 1);
   const std::string tail = "Writing data to /dev/full\nCan not write output file!";
   ASSERT_GE(r.out.size(), tail.size());
@@ -66,7 +66,7 @@ TEST(Imtab1Faults, FileSizeLimitReachedWhileWriting) {
   s.write("T", numbered_table(1000));  // a dictionary of 10000 bytes
   RunOptions options;
   options.file_size_limit = 4096;
-  const RunResult r = imtab1(s, {"T", "D"}, options);
+  const RunResult r = run_imtab1(s, {"T", "D"}, options);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_NE(r.out.find("Writing data to D\nCan not write output file!"), std::string::npos);
   EXPECT_EQ(s.read("D"), kOldDictionary);
@@ -105,7 +105,7 @@ TEST(Imtab1Faults, ReadOnlyFilesAndFolderRunAsNobody) {
     fs::permissions(s.path("D"), c.dictionary);
     fs::permissions(s.path("_user1.dat"), c.registry);
     fs::permissions(s.dir(), c.folder);
-    const RunResult r = imtab1(s, {"T", "D"}, nobody);
+    const RunResult r = run_imtab1(s, {"T", "D"}, nobody);
     EXPECT_EQ(r.exit_code, c.exit_code);
     if (c.exit_code == 0) {
       EXPECT_EQ(s.read("D"), kDictionary);
@@ -126,7 +126,7 @@ TEST(Imtab1Faults, TablesThatCannotBeRead) {
   const std::string long_name(300, 't');
   for (const std::string& table : {std::string("DIR"), std::string("NOSUCH"), long_name}) {
     SCOPED_TRACE(table.substr(0, 20));
-    const RunResult r = imtab1(s, {table, "D"});
+    const RunResult r = run_imtab1(s, {table, "D"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(after_opening(r), "Input file not found!");
     EXPECT_EQ(s.names(), (std::vector<std::string>{"DIR", "_user1.dat"}));
@@ -138,7 +138,7 @@ TEST(Imtab1Faults, TablesThatCannotBeRead) {
 TEST(Imtab1Faults, AReadErrorInTheTable) {
   Scratch s;
   fill(s);
-  const RunResult r = imtab1(s, {"/proc/self/mem", "D"});
+  const RunResult r = run_imtab1(s, {"/proc/self/mem", "D"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(after_opening(r), "Reading data...\nInput file not found!");
   expect_old_files(s);
@@ -150,7 +150,7 @@ TEST(Imtab1Faults, DictionariesThatCannotBeCreated) {
   fs::create_directory(s.path("DIR"));
   for (const std::string& name : {std::string("DIR"), std::string("NOSUCH/D")}) {
     SCOPED_TRACE(name);
-    const RunResult r = imtab1(s, {"T", name});
+    const RunResult r = run_imtab1(s, {"T", name});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(after_opening(r), "Can not write output file!");
     expect_old_files(s, {"D", "DIR", "T", "_user1.dat"});
@@ -164,7 +164,7 @@ TEST(Imtab1Faults, AnUnreadableTableRunAsNobody) {
   fs::permissions(s.path("T"), fs::perms::owner_read | fs::perms::owner_write);
   RunOptions nobody;
   nobody.user = "nobody";
-  const RunResult r = imtab1(s, {"T", "NEW"}, nobody);
+  const RunResult r = run_imtab1(s, {"T", "NEW"}, nobody);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(after_opening(r), "Input file not found!");
   expect_old_files(s);
@@ -193,7 +193,7 @@ TEST(Imtab1Faults, TableFromANamedPipe) {
     }
     close(fd);
   });
-  const RunResult r = imtab1(s, {"T", "D"});
+  const RunResult r = run_imtab1(s, {"T", "D"});
   writer.join();
   EXPECT_EQ(r.exit_code, 0) << r.out.substr(r.out.size() > 200 ? r.out.size() - 200 : 0);
   EXPECT_NE(r.out.find("Total line= 3002\n"), std::string::npos);
@@ -278,7 +278,7 @@ TEST(Imtab1Faults, OneFileUnderTwoNames) {
     fs::create_hard_link(s.path("T"), s.path("HARD"));
     fs::create_symlink("T", s.path("SOFT"));
     fs::create_symlink("_user1.dat", s.path("REGLINK"));
-    const RunResult r = imtab1(s, {c.table, c.dictionary});
+    const RunResult r = run_imtab1(s, {c.table, c.dictionary});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(after_opening(r), c.message);
     expect_old_files(s, {"HARD", "REGLINK", "SOFT", "T", "_user1.dat"});
@@ -288,7 +288,7 @@ TEST(Imtab1Faults, OneFileUnderTwoNames) {
 TEST(Imtab1Faults, TheRegistryNameIsRefusedBeforeTheRegistryExists) {
   Scratch s;
   s.write("T", kTable);
-  const RunResult r = imtab1(s, {"T", "_user1.dat"});
+  const RunResult r = run_imtab1(s, {"T", "_user1.dat"});
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(after_opening(r), "The output file can not be _USER1.DAT!");
   EXPECT_EQ(s.names(), std::vector<std::string>{"T"});
@@ -309,7 +309,7 @@ TEST(Imtab1Faults, UnusualNamesAreTakenWhole) {
     const std::string table = name.substr(0, 2) == "my" ? "my table" : "T";
     const auto slash = name.rfind('/');
     if (slash != std::string::npos) fs::create_directories(s.path(name.substr(0, slash)));
-    const RunResult r = imtab1(s, {table, name});
+    const RunResult r = run_imtab1(s, {table, name});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(s.read(name), kDictionary);
     EXPECT_EQ(s.read("_user1.dat"), name + " 10 2\r\r\n");
@@ -323,7 +323,7 @@ TEST(Imtab1Faults, ANameTooLongForTheSystem) {
   Scratch s;
   fill(s);
   const std::string name(300, 'n');
-  const RunResult r = imtab1(s, {"T", name});
+  const RunResult r = run_imtab1(s, {"T", name});
   EXPECT_EQ(r.exit_code, 1);
   // A name the system can never hold is refused before the table is read.
   EXPECT_EQ(after_opening(r), "Can not write output file!");
@@ -336,7 +336,7 @@ TEST(Imtab1Faults, ASymbolicLinkIsFollowedAndStays) {
   fs::create_directory(s.path("real"));
   s.write("real/old.dic", kOldDictionary);
   fs::create_symlink("real/old.dic", s.path("LINK"));
-  const RunResult r = imtab1(s, {"T", "LINK"});
+  const RunResult r = run_imtab1(s, {"T", "LINK"});
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_TRUE(fs::is_symlink(s.path("LINK")));
   EXPECT_EQ(s.read("real/old.dic"), kDictionary);

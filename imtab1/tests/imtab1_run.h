@@ -6,7 +6,7 @@
 
 #include "testing/run_program.h"
 
-namespace imtab1_test {
+namespace imtab1::testing {
 
 using zt::testing::RunOptions;
 using zt::testing::RunResult;
@@ -25,7 +25,7 @@ inline std::string opening() {
   return banner() + "\nPress any key to continue...\n";
 }
 
-inline RunResult imtab1(const Scratch& s, const std::vector<std::string>& args,
+inline RunResult run_imtab1(const Scratch& s, const std::vector<std::string>& args,
                         const RunOptions& options = {}) {
   return zt::testing::run(zt::testing::program("IMTAB1"), args, "\n", s.dir(), options);
 }
@@ -45,4 +45,4 @@ inline std::string numbered_table(int n, int first = 0) {
   return table;
 }
 
-}  // namespace imtab1_test
+}  // namespace imtab1::testing

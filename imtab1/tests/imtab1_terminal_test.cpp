@@ -9,7 +9,7 @@
 
 namespace {
 
-using namespace imtab1_test;
+using namespace imtab1::testing;
 
 TEST(Imtab1Terminal, CtrlCAtThePauseIsAKeyAndTheRunGoesOn) {
   Scratch s;
