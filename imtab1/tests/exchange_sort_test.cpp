@@ -35,7 +35,9 @@ std::vector<std::string> names(const std::vector<BUF>& rows) {
   return out;
 }
 
-std::vector<BUF> literal(std::vector<BUF> rows) { return imtab1::literal_sorted(std::move(rows)); }
+std::vector<BUF> literal(std::vector<BUF> rows) {
+  return imtab1::literal_sorted(std::move(rows));
+}
 
 std::vector<BUF> fast(std::vector<BUF> rows) {
   imtab1::exchange_sort(rows);

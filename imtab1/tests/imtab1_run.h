@@ -26,7 +26,7 @@ inline std::string opening() {
 }
 
 inline RunResult run_imtab1(const Scratch& s, const std::vector<std::string>& args,
-                        const RunOptions& options = {}) {
+                            const RunOptions& options = {}) {
   return zt::testing::run(zt::testing::program("IMTAB1"), args, "\n", s.dir(), options);
 }
 
