@@ -1,6 +1,7 @@
 #include "console.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -31,8 +32,18 @@ void say_line(std::string_view text) {
   say("\n");
 }
 
+// Where the bytes come from decides how far ahead they may be read.
+StdinReader::Source StdinReader::stdin_source() {
+  if (isatty(STDIN_FILENO) == 1) return StdinReader::Source::Terminal;
+  struct stat st {};
+  if (fstat(STDIN_FILENO, &st) == 0 && (S_ISREG(st.st_mode) || S_ISBLK(st.st_mode)))
+    return StdinReader::Source::File;
+  return StdinReader::Source::Stream;
+}
+
 bool StdinReader::fill(int timeout_ms) {
   if (end_) return false;
+  if (source_ == Source::Unknown) source_ = stdin_source();
   if (timeout_ms >= 0) {
     pollfd p{STDIN_FILENO, POLLIN, 0};
     int ready;
@@ -41,9 +52,11 @@ bool StdinReader::fill(int timeout_ms) {
     } while (ready < 0 && errno == EINTR);
     if (ready <= 0) return false;
   }
+  // A pipe cannot give back what was read past a line end.
+  const std::size_t wanted = source_ == Source::Stream ? 1 : sizeof buffer_;
   ssize_t got;
   do {
-    got = read(STDIN_FILENO, buffer_, sizeof buffer_);
+    got = read(STDIN_FILENO, buffer_, wanted);
   } while (got < 0 && errno == EINTR);
   if (got <= 0) {
     end_ = true;
@@ -54,17 +67,27 @@ bool StdinReader::fill(int timeout_ms) {
   return true;
 }
 
+int StdinReader::take() {
+  const int c = buffer_[pos_++];
+  if (c == '\n' && source_ == Source::File && pos_ < len_) {
+    // The line is handed out: the bytes read past it go back to the file.
+    const auto unused = static_cast<off_t>(len_ - pos_);
+    if (lseek(STDIN_FILENO, -unused, SEEK_CUR) >= 0) len_ = pos_;
+  }
+  return c;
+}
+
 int StdinReader::get() {
   if (pos_ == len_) {
     flush_console();
     if (!fill(-1)) return -1;
   }
-  return buffer_[pos_++];
+  return take();
 }
 
 int StdinReader::get_within(int timeout_ms) {
   if (pos_ == len_ && !fill(timeout_ms)) return -1;
-  return buffer_[pos_++];
+  return take();
 }
 
 int StdinReader::peek_within(int timeout_ms) {

@@ -16,7 +16,12 @@ void say_line(std::string_view text);
 void flush_console();
 
 // Standard input, read through one buffer shared by key and line input, so a
-// script's answers are consumed in order whichever kind of read asks.
+// script's answers are consumed in order whichever kind of read asks. Off a
+// terminal it reads no further than the line end of what it hands out, so
+// whatever follows on standard input (a table given as /dev/stdin, the next
+// command of a script) is still there for its reader: a pipe is read one byte
+// at a time, and a file is read ahead and the unused bytes given back by
+// seeking once a line end is handed out.
 class StdinReader {
  public:
   // Next byte, or -1 at end of input.
@@ -28,7 +33,11 @@ class StdinReader {
   bool at_end() const { return end_; }
 
  private:
+  enum class Source { Unknown, Terminal, File, Stream };
+  static Source stdin_source();
   bool fill(int timeout_ms);
+  int take();
+  Source source_ = Source::Unknown;
   unsigned char buffer_[4096];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

@@ -1,7 +1,11 @@
 #include "console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <string>
+
+#include "keys.h"
 #include "testing/in_child.h"
 
 namespace {
@@ -28,6 +32,50 @@ TEST(Console, ReadLineHoldsLinesOfAnyLengthWithoutTheirLineEnd) {
 TEST(Console, ReadLineAtEndOfInputGivesNothing) {
   const auto result = zt::testing::in_child([] { std::printf("%d", zt::read_line() ? 1 : 0); });
   EXPECT_EQ(result.out, "0");
+}
+
+// What a reader of the same standard input finds after one answer: the answer
+// takes its own line and not one byte more.
+std::string rest_of_stdin() {
+  std::string rest;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(STDIN_FILENO, buf, sizeof buf)) > 0)
+    rest.append(buf, static_cast<std::size_t>(n));
+  return rest;
+}
+
+TEST(Console, AnAnswerLeavesWhatFollowsItsLineOnStandardInput) {
+  struct Case {
+    bool key;  // a key press (getcode), else a line answer
+    std::string input;
+    std::string answer;
+    std::string rest;
+  };
+  const std::string data = std::string(10000, 'd') + "\nmore\n";
+  const Case cases[] = {
+      {false, "name\n" + data, "[name]", data},
+      {false, "name\r\n" + data, "[name]", data},
+      {false, "\n" + data, "[]", data},
+      {true, "y\n" + data, "121", data},
+      {true, "yes please\r\n" + data, "121", data},
+      {true, "\n" + data, "13", data},
+  };
+  for (const Case& c : cases) {
+    const auto result = zt::testing::in_child(
+        [&c] {
+          if (c.key) {
+            std::printf("%d", zt::getcode());
+          } else if (const auto line = zt::read_line()) {
+            std::printf("[%s]", line->c_str());
+          }
+          std::fflush(stdout);
+          const std::string rest = rest_of_stdin();
+          std::printf("|%s", rest.c_str());
+        },
+        c.input);
+    EXPECT_EQ(result.out, c.answer + "|" + c.rest) << c.input.substr(0, 20);
+  }
 }
 
 }  // namespace
