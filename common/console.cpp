@@ -104,20 +104,26 @@ bool stdin_is_terminal() {
   return isatty(STDIN_FILENO) == 1;
 }
 
-std::optional<std::string> read_line() {
+std::optional<Line> read_line() {
   flush_console();
-  std::string line;
+  Line line;
   StdinReader& in = stdin_reader();
-  for (;;) {
-    const int c = in.get();
-    if (c < 0) {
-      if (line.empty()) return std::nullopt;
-      break;
+  // One byte over the limit is held for a CR that may come before the LF.
+  bool overflow = false;
+  int c = in.get();
+  if (c < 0) return std::nullopt;
+  for (; c >= 0 && c != '\n'; c = in.get()) {
+    if (line.text.size() <= kAnswerLimit) {
+      line.text.push_back(static_cast<char>(c));
+    } else {
+      overflow = true;
     }
-    if (c == '\n') break;
-    line.push_back(static_cast<char>(c));
   }
-  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (!overflow && !line.text.empty() && line.text.back() == '\r') line.text.pop_back();
+  if (overflow || line.text.size() > kAnswerLimit) {
+    line.text.resize(kAnswerLimit);
+    line.cut = true;
+  }
   return line;
 }
 

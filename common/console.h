@@ -3,6 +3,7 @@
 // every wait for input.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +48,18 @@ class StdinReader {
 StdinReader& stdin_reader();
 bool stdin_is_terminal();
 
-// One line of input, of any length, without its line end (LF, and a CR
-// before it). nullopt at end of input with nothing read.
-std::optional<std::string> read_line();
+// An answer keeps at most this much of its line, so that memory stays bounded
+// whatever standard input holds; no file name is that long.
+inline constexpr std::size_t kAnswerLimit = 64 * 1024;
+
+struct Line {
+  std::string text;  // without the line end; at most kAnswerLimit bytes
+  bool cut = false;  // the line was longer: text is its start, the rest was dropped
+};
+
+// One line of input without its line end (LF, and a CR before it); the rest
+// of a line longer than kAnswerLimit is read and dropped. nullopt at end of
+// input with nothing read.
+std::optional<Line> read_line();
 
 }  // namespace zt

@@ -36,9 +36,23 @@ using zt::OutputFile;
   std::exit(zt::kExitFailed);
 }
 
+// A name as given: an argument, or an answer at a prompt.
+struct Name {
+  std::string text;
+  // An answer cut at the answer limit names no file: it is refused as an
+  // input that cannot be opened or an output that cannot be created, never
+  // used shortened.
+  bool names_a_file = true;
+  bool whole = true;
+};
+
+Name from_answer(zt::Line line) {
+  return Name{std::move(line.text), !line.cut, !line.cut};
+}
+
 struct Names {
-  std::string oldfile;
-  std::string newfile;
+  Name oldfile;
+  Name newfile;
 };
 
 // Both names from the console; an empty answer (or end of input) ends the run.
@@ -46,18 +60,55 @@ Names ask_names() {
   Names names;
   zt::say_line("\r\nEnter input filename (ZTX, HZ, BIG5 or GB file):");
   auto line = zt::read_line();
-  if (!line || line->empty()) end_quietly();
-  names.oldfile = std::move(*line);
+  if (!line || line->text.empty()) end_quietly();
+  names.oldfile = from_answer(std::move(*line));
   zt::say_line("\r\nEnter output filename to be saved as:");
   line = zt::read_line();
-  if (!line || line->empty()) end_quietly();
-  names.newfile = std::move(*line);
+  if (!line || line->text.empty()) end_quietly();
+  names.newfile = from_answer(std::move(*line));
   return names;
 }
 
 // Two names of one file count as identical names.
 bool same_names(const Names& names) {
-  return names.oldfile == names.newfile || zt::same_file(names.oldfile, names.newfile);
+  const Name& a = names.oldfile;
+  const Name& b = names.newfile;
+  if (a.whole && b.whole && a.text == b.text) return true;
+  return a.names_a_file && b.names_a_file && zt::same_file(a.text, b.text);
+}
+
+struct OpenFiles {
+  InputFile in;
+  OutputFile out;
+};
+
+// Opens the input, asks before an existing output is emptied, and opens the
+// output; two names of one file give the error and the prompts again.
+OpenFiles open_files(Names& names) {
+  for (;;) {
+    while (same_names(names)) {
+      zt::say_line("Error: Output filename must be different from input filename!");
+      names = ask_names();
+    }
+    std::optional<InputFile> in;
+    if (names.oldfile.names_a_file)
+      in = InputFile::open(names.oldfile.text, InputFile::Access::Seekable);
+    if (!in) fail("Input file not found!");
+
+    if (names.newfile.names_a_file && zt::file_exists(names.newfile.text)) {
+      // Raw before the question shows, so that no key typed after it is echoed.
+      const zt::RawTerminal raw;
+      zt::say("\r\nFile: " + names.newfile.text + " existed! Do you want to overwrite it?");
+      const int key = zt::getcode2();
+      if (key == zt::kNoKey || key == 'N' || key == 'n') end_quietly();
+    }
+
+    std::optional<OutputFile> out;
+    if (names.newfile.names_a_file)
+      out = OutputFile::create(names.newfile.text, OutputFile::Mode::Truncate);
+    if (!out) fail("Disk error! Can not write file.");
+    return {std::move(*in), std::move(*out)};
+  }
 }
 
 [[noreturn]] void finish(bool read_ok, OutputFile& out, std::string_view success) {
@@ -96,9 +147,9 @@ bool same_names(const Names& names) {
     case xlate::Operation::Cut: {
       // The output name itself stays behind empty; the pieces take its stem.
       if (!out.commit()) fail("Disk error! Can not write file.");
-      const std::string stem = xlate::piece_stem(names.newfile);
+      const std::string stem = xlate::piece_stem(names.newfile.text);
       // No piece may be written over the input.
-      if (xlate::piece_hits_input(stem, names.oldfile, in.size())) {
+      if (xlate::piece_hits_input(stem, names.oldfile.text, in.size())) {
         fail("Error: Output filename must be different from input filename!");
       }
       switch (xlate::cut_file(in, stem)) {
@@ -128,37 +179,20 @@ int main(int argc, char** argv) {
     return zt::kExitUsage;
   }
 
-  Names names = argc == 3 ? Names{argv[1], argv[2]} : ask_names();
-  while (same_names(names)) {
-    zt::say_line("Error: Output filename must be different from input filename!");
-    names = ask_names();
-  }
-
-  auto in = InputFile::open(names.oldfile, InputFile::Access::Seekable);
-  if (!in) fail("Input file not found!");
-
-  if (zt::file_exists(names.newfile)) {
-    // Raw before the question shows, so that no key typed after it is echoed.
-    const zt::RawTerminal raw;
-    zt::say("\r\nFile: " + names.newfile + " existed! Do you want to overwrite it?");
-    const int key = zt::getcode2();
-    if (key == zt::kNoKey || key == 'N' || key == 'n') end_quietly();
-  }
-
-  auto out = OutputFile::create(names.newfile, OutputFile::Mode::Truncate);
-  if (!out) fail("Disk error! Can not write file.");
+  Names names = argc == 3 ? Names{{argv[1]}, {argv[2]}} : ask_names();
+  auto [in, out] = open_files(names);
 
   unsigned char head[4] = {};
-  const std::size_t got = in->read(head);
+  const std::size_t got = in.read(head);
   const xlate::InputKind kind = xlate::input_kind({head, got});
-  if (in->failed()) fail("Input file not found!");
+  if (in.failed()) fail("Input file not found!");
   if (kind == xlate::InputKind::ZtxAscii) {
     zt::say_line("Error: Input file is a ZTX ASCII file!");
     zt::say_line("Use old version of ZTX to open then save it as a binary file before converting.");
-    out->commit();
+    out.commit();
     end_quietly();
   }
-  if (!in->seek(0)) fail("Input file not found!");
+  if (!in.seek(0)) fail("Input file not found!");
 
   std::optional<xlate::Operation> op;
   while (!op) {
@@ -168,8 +202,8 @@ int main(int argc, char** argv) {
       zt::say_line("");
       end_quietly();
     }
-    op = xlate::menu_choice(*answer);
+    op = xlate::menu_choice(answer->text, answer->cut);
   }
   zt::say_line("Working...");
-  run_operation(*op, *in, *out, kind == xlate::InputKind::ZtxBinary, names);
+  run_operation(*op, in, out, kind == xlate::InputKind::ZtxBinary, names);
 }

@@ -11,7 +11,7 @@ const std::string_view kMenuText =
     "    4: Cut huge file to files less than 65535 bytes\r\n"
     "\r\nEnter 0, 1, 2, 3 or 4:";
 
-std::optional<Operation> menu_choice(std::string_view answer) {
+std::optional<Operation> menu_choice(std::string_view answer, bool cut) {
   std::size_t i = 0;
   const auto blank = [](char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -27,6 +27,7 @@ std::optional<Operation> menu_choice(std::string_view answer) {
   for (; i < answer.size() && answer[i] >= '0' && answer[i] <= '9'; ++i) {
     if (value <= 4) value = value * 10 + (answer[i] - '0');
   }
+  if (cut && i == answer.size()) return std::nullopt;
   if (negative && value != 0) return std::nullopt;
   if (value > 4) return std::nullopt;
   return static_cast<Operation>(value);

@@ -41,5 +41,31 @@ TEST(Menu, AnswerToChoice) {
   }
 }
 
+// A cut answer (the start of a longer line) gives a number only when the
+// number ends within it; otherwise the number is not known: out of range.
+TEST(Menu, CutAnswer) {
+  struct Case {
+    std::string answer;
+    std::optional<int> choice;
+  };
+  const Case cases[] = {
+      {"1abc", 1},
+      {"  4 ", 4},
+      {"0000", std::nullopt},
+      {"   ", std::nullopt},
+      {"+", std::nullopt},
+      {"12", std::nullopt},
+      {"abc", 0},
+      {"-0x", 0},
+  };
+  for (const Case& c : cases) {
+    const auto got = menu_choice(c.answer, true);
+    ASSERT_EQ(got.has_value(), c.choice.has_value()) << '"' << c.answer << '"';
+    if (got) {
+      EXPECT_EQ(static_cast<int>(*got), *c.choice) << c.answer;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace xlate

@@ -1,10 +1,16 @@
 // The built program against failing disks, refused files and odd names: each
 // case shows the message, the exit code, and that nothing the user had is lost.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "xlate_e2e.h"
@@ -160,6 +166,139 @@ TEST(XlateFaults, NameTooLongForTheFileSystem) {
   r = xlate(dir, {name, "h.txt"}, "1\n");
   EXPECT_EQ(r.out, kBanner + kNotFound);
   EXPECT_EQ(r.exit_code, 1);
+}
+
+// Names longer than an answer holds (64 KiB) are refused, never used cut
+// short; the next line is the next answer.
+TEST(XlateFaults, ANameCutAtTheAnswerLimitIsRefused) {
+  const std::string longer(70000, 'n');
+  const std::string nul_after_limit = std::string(65536, 'n') + std::string(1, '\0');
+  struct Case {
+    const char* what;
+    std::string answers;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"input", longer + "\nh.txt\n1\n", kAskInput + kAskOutput + kNotFound},
+      {"output", "g.txt\n" + longer + "\n1\n", kAskInput + kAskOutput + kDiskError},
+      {"both alike in their first 64 KiB", longer + "\n" + longer + "x\n1\n",
+       kAskInput + kAskOutput + kNotFound},
+      {"output, NUL after the limit", "g.txt\n" + nul_after_limit + "\n1\n",
+       kAskInput + kAskOutput + kDiskError},
+  };
+  for (const Case& c : cases) {
+    Scratch dir;
+    dir.write("g.txt", kGb);
+    const auto r = xlate(dir, {}, c.answers);
+    EXPECT_EQ(r.out, kBanner + c.out) << c.what;
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"g.txt"}) << c.what;
+  }
+}
+
+struct Finished {
+  int exit_code = -1;
+  long peak_kib = 0;  // the largest resident size the program reached
+  std::string out;
+};
+
+// Runs XLATE with its standard input read from a file (or device) and reports
+// its peak memory.
+Finished run_with_stdin(const Scratch& dir, const std::string& stdin_path) {
+  const fs::path out_path = dir.path("console.out");
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(stdin_path.c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || chdir(dir.dir().c_str()) != 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    zt::testing::exec_program(zt::testing::program("XLATE"), {});
+  }
+  Finished done;
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid) return done;
+  done.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  done.peak_kib = usage.ru_maxrss;
+  done.out = dir.read("console.out").value_or("");
+  return done;
+}
+
+// A line of 256 MiB (NUL bytes, as a sparse file) is read through in
+// bounded memory and refused as a name.
+TEST(XlateFaults, AHugeAnswerTakesBoundedMemory) {
+  Scratch dir;
+  dir.write("g.txt", kGb);
+  const fs::path answers = dir.path("answers");
+  {
+    std::ofstream file(answers, std::ios::binary);
+    file.seekp(std::streamoff{1} << 28);
+    file << "\nh.txt\n1\n";
+  }
+  const Finished r = run_with_stdin(dir, answers.string());
+  EXPECT_EQ(r.out, kBanner + kAskInput + kAskOutput + kNotFound);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_LT(r.peak_kib, 128 * 1024);
+  EXPECT_FALSE(dir.exists("h.txt"));
+}
+
+long status_field_kib(pid_t pid, const std::string& field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+  }
+  return -1;
+}
+
+long bytes_read(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") return value;
+  }
+  return -1;
+}
+
+// Waits until the program has read at least `bytes` bytes (false when it
+// ends first or takes too long).
+bool wait_until_read(pid_t pid, long bytes) {
+  for (int i = 0; i < 60000; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) != 0) return false;
+    if (bytes_read(pid) >= bytes) return true;
+    usleep(1000);
+  }
+  return false;
+}
+
+// /dev/zero is one endless line: XLATE reads on, its memory staying flat,
+// until it is stopped.
+TEST(XlateFaults, AnEndlessAnswerDoesNotGrowMemory) {
+  Scratch dir;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open("/dev/zero", O_RDONLY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (in < 0 || out < 0 || chdir(dir.dir().c_str()) != 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    zt::testing::exec_program(zt::testing::program("XLATE"), {});
+  }
+  ASSERT_GT(pid, 0);
+  const bool started = wait_until_read(pid, 512 * 1024);
+  const long early_kib = status_field_kib(pid, "VmHWM");
+  const bool went_on = started && wait_until_read(pid, 4 * 1024 * 1024);
+  const long late_kib = status_field_kib(pid, "VmHWM");
+  kill(pid, SIGKILL);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(started);
+  EXPECT_TRUE(went_on) << "the program ended while reading";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_GT(early_kib, 0);
+  EXPECT_LT(late_kib - early_kib, 1024) << early_kib << " KiB, then " << late_kib << " KiB";
 }
 
 }  // namespace

@@ -189,6 +189,12 @@ TEST(XlateFlow, MenuAnswers) {
       {"  1\n", 1, kEncoded},
       {"1abc\n", 1, kEncoded},
       {std::string(100000, '9') + "\n1\n", 2, kEncoded},
+      // Past 64 KiB the line is cut: a number still being read there is not
+      // known, and shows the menu again.
+      {std::string(70000, '0') + "9\n1\n", 2, kEncoded},
+      {std::string(70000, ' ') + "1\n1\n", 2, kEncoded},
+      {"1" + std::string(70000, 'x') + "\n", 1, kEncoded},
+      {std::string(65535, ' ') + "1\n", 1, kEncoded},
   };
   for (const Case& c : cases) {
     Scratch dir;
