@@ -39,15 +39,16 @@ using zt::OutputFile;
 // A name as given: an argument, or an answer at a prompt.
 struct Name {
   std::string text;
-  // An answer cut at the answer limit names no file: it is refused as an
-  // input that cannot be opened or an output that cannot be created, never
-  // used shortened.
+  // An answer cut at the answer limit, or holding a NUL byte, names no file:
+  // it is refused as an input that cannot be opened or an output that cannot
+  // be created, never used shortened.
   bool names_a_file = true;
   bool whole = true;
 };
 
 Name from_answer(zt::Line line) {
-  return Name{std::move(line.text), !line.cut, !line.cut};
+  const bool has_nul = line.text.find('\0') != std::string::npos;
+  return Name{std::move(line.text), !line.cut && !has_nul, !line.cut};
 }
 
 struct Names {

@@ -168,6 +168,36 @@ TEST(XlateFaults, NameTooLongForTheFileSystem) {
   EXPECT_EQ(r.exit_code, 1);
 }
 
+// A name holding a NUL byte names no file: the input is one that cannot be
+// opened, the output one that cannot be created, never the name cut at the NUL.
+TEST(XlateFaults, ANameHoldingANulByteNamesNoFile) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string answers;
+    std::string out;  // after the banner and the two prompts
+  };
+  const Case cases[] = {
+      {"input", "g.txt\0x\nh.txt\n1\n"s, kNotFound},
+      {"input, ends in NUL", "g.txt\0\nh.txt\n1\n"s, kNotFound},
+      {"output for the pieces", "g.txt\np\0.txt\n4\n"s, kDiskError},
+      {"output that exists before the NUL", "g.txt\nold.txt\0\ny\n1\n"s, kDiskError},
+      {"output, another name of the input before the NUL", "g.txt\ng.txt\0\n1\n"s, kDiskError},
+      {"both, equal as typed", "a\0b\na\0b\n\n"s, kSameNames + kAskInput},
+  };
+  for (const Case& c : cases) {
+    Scratch dir;
+    dir.write("g.txt", kGb);
+    dir.write("old.txt", "old");
+    const auto r = xlate(dir, {}, c.answers);
+    EXPECT_EQ(r.out, kBanner + kAskInput + kAskOutput + c.out) << c.what;
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "old.txt"})) << c.what;
+    EXPECT_EQ(dir.read("g.txt"), kGb) << c.what;
+    EXPECT_EQ(dir.read("old.txt"), "old") << c.what;
+  }
+}
+
 // Names longer than an answer holds (64 KiB) are refused, never used cut
 // short; the next line is the next answer.
 TEST(XlateFaults, ANameCutAtTheAnswerLimitIsRefused) {
