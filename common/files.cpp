@@ -266,4 +266,25 @@ bool file_exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+std::optional<OutputFile> OutputFile::create_apart_from(const std::string& path,
+                                                        const InputFile& input, bool& is_input) {
+  is_input = false;
+  if (path.empty()) return std::nullopt;
+  install_cleanup_hooks();
+  OutputFile file;
+  file.buf_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
+  file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (file.fd_ < 0) return std::nullopt;
+  struct stat out_st {
+  }, in_st{};
+  if (fstat(file.fd_, &out_st) != 0 || fstat(input.fd_, &in_st) != 0) return std::nullopt;
+  if (out_st.st_dev == in_st.st_dev && out_st.st_ino == in_st.st_ino) {
+    is_input = true;
+    return std::nullopt;
+  }
+  // Devices and FIFOs have nothing to empty, as with O_TRUNC.
+  if (S_ISREG(out_st.st_mode) && ftruncate(file.fd_, 0) != 0) return std::nullopt;
+  return file;
+}
+
 }  // namespace zt

@@ -37,6 +37,7 @@ class InputFile {
   bool failed() const { return failed_; }
 
  private:
+  friend class OutputFile;  // compares an output with the open input
   InputFile() = default;
   int refill();
   int fd_ = -1;
@@ -55,6 +56,14 @@ class OutputFile {
   // nullopt when the file cannot be written: the folder refuses a new file,
   // or an existing file is not writable (it is then left as it was).
   static std::optional<OutputFile> create(const std::string& path, Mode mode);
+  // As create(path, Mode::Truncate) for an output beside an input that must
+  // never be written: the file is opened without truncating and compared
+  // (device and inode) with the open input, and emptied only when it is
+  // another file. When it is the input, nothing is changed, is_input is set and
+  // nullopt returned; a name changed since it was checked cannot lead to the
+  // input being emptied.
+  static std::optional<OutputFile> create_apart_from(const std::string& path,
+                                                     const InputFile& input, bool& is_input);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

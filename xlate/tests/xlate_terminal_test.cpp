@@ -2,6 +2,7 @@
 // and without echo, and the terminal is left as it was.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "testing/pty_session.h"
@@ -40,6 +41,43 @@ TEST(XlateTerminal, OverwriteQuestionTakesOneKey) {
     EXPECT_EQ(shown.substr(asked, 2), c.overwritten ? "\r\n" : "") << shown.substr(asked, 20);
     const termios left = session.settings();
     EXPECT_EQ(left.c_lflag, session.initial_settings().c_lflag);
+  }
+}
+
+// The output name is switched to another name of the input while the overwrite
+// question waits: the open files are compared before the output is emptied,
+// and the switch is taken as identical names (the error, then the prompts).
+TEST(XlateTerminal, AnOutputNameSwitchedToTheInputDuringTheQuestionIsRefused) {
+  const std::string text =
+      "A\xB0\xA1"
+      "B";
+  for (const bool symbolic : {true, false}) {
+    Scratch dir;
+    dir.write("g.txt", text);
+    dir.write("h.txt", "old text");
+    zt::testing::PtySession session(zt::testing::program("XLATE"), {"g.txt", "h.txt"}, dir.dir());
+    ASSERT_TRUE(session.wait_for("Do you want to overwrite it?"));
+    std::filesystem::remove(dir.path("h.txt"));
+    if (symbolic) {
+      std::filesystem::create_symlink("g.txt", dir.path("h.txt"));
+    } else {
+      std::filesystem::create_hard_link(dir.path("g.txt"), dir.path("h.txt"));
+    }
+    session.send("y");
+    ASSERT_TRUE(session.wait_for(
+        "overwrite it?Error: Output filename must be different from input filename!\r\n\r\n"
+        "Enter input filename (ZTX, HZ, BIG5 or GB file):\r\n"))
+        << session.output();
+    session.send("g.txt\r");
+    ASSERT_TRUE(session.wait_for("Enter output filename to be saved as:\r\n")) << session.output();
+    session.send("new.txt\r");
+    ASSERT_TRUE(session.wait_for("Enter 0, 1, 2, 3 or 4:")) << session.output();
+    session.send("1\r");
+    ASSERT_TRUE(session.wait_for("File has been converted!")) << session.output();
+    EXPECT_EQ(session.wait_exit(), 0);
+    EXPECT_EQ(dir.read("g.txt"), text) << (symbolic ? "symbolic link" : "hard link");
+    EXPECT_EQ(dir.read("h.txt"), text);
+    EXPECT_EQ(dir.read("new.txt"), "A~{0!~}B");
   }
 }
 
