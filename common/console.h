@@ -50,7 +50,7 @@ bool stdin_is_terminal();
 
 // An answer keeps at most this much of its line, so that memory stays bounded
 // whatever standard input holds; no file name is that long.
-inline constexpr std::size_t kAnswerLimit = 64 * 1024;
+inline constexpr std::size_t kAnswerLimit = std::size_t{64} * 1024;
 
 struct Line {
   std::string text;  // without the line end; at most kAnswerLimit bytes

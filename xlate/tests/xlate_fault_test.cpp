@@ -269,7 +269,7 @@ TEST(XlateFaults, AHugeAnswerTakesBoundedMemory) {
   const Finished r = run_with_stdin(dir, answers.string());
   EXPECT_EQ(r.out, kBanner + kAskInput + kAskOutput + kNotFound);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_LT(r.peak_kib, 128 * 1024);
+  EXPECT_LT(r.peak_kib, 128L * 1024);
   EXPECT_FALSE(dir.exists("h.txt"));
 }
 
@@ -317,9 +317,9 @@ TEST(XlateFaults, AnEndlessAnswerDoesNotGrowMemory) {
     zt::testing::exec_program(zt::testing::program("XLATE"), {});
   }
   ASSERT_GT(pid, 0);
-  const bool started = wait_until_read(pid, 512 * 1024);
+  const bool started = wait_until_read(pid, 512L * 1024);
   const long early_kib = status_field_kib(pid, "VmHWM");
-  const bool went_on = started && wait_until_read(pid, 4 * 1024 * 1024);
+  const bool went_on = started && wait_until_read(pid, 4L * 1024 * 1024);
   const long late_kib = status_field_kib(pid, "VmHWM");
   kill(pid, SIGKILL);
   int status = 0;
