@@ -1,6 +1,7 @@
 #include "candidates.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace gen_gb2big {
@@ -37,6 +38,18 @@ const std::vector<char32_t>* field(const Sources& src, const char* name, char32_
 
 constexpr const char* kOtherVariants[] = {"kZVariant", "kSemanticVariant",
                                           "kSpecializedSemanticVariant"};
+
+// BIG5 characters whose semantic variant in Unihan is a classical sense (妳
+// as 奶, from old dictionaries) while the specialized one is today's (你): for
+// these the specialized variants come first.
+constexpr char32_t kModernSense[] = {U'\u59B3'};  // 妳
+
+std::vector<const char*> variant_fields(char32_t t) {
+  std::vector<const char*> fields(std::begin(kOtherVariants), std::end(kOtherVariants));
+  if (std::find(std::begin(kModernSense), std::end(kModernSense), t) != std::end(kModernSense))
+    std::swap(fields[1], fields[2]);
+  return fields;
+}
 
 std::string tag_of(const Sources& src, char32_t c) {
   const auto it = src.unicode.compat.find(c);
@@ -123,7 +136,7 @@ Candidates unihan_traditional(const Sources& src, char32_t u) {
 Candidates unihan_simplified(const Sources& src, char32_t t) {
   Candidates forms;
   add(forms, field(src, "kSimplifiedVariant", t), "unihan:kSimplifiedVariant");
-  for (const char* name : kOtherVariants) {
+  for (const char* name : variant_fields(t)) {
     const std::string label = std::string("unihan:") + name;
     if (const auto* variants = field(src, name, t)) {
       for (const char32_t v : *variants) {

@@ -138,6 +138,7 @@ TEST(ShippedTable, MapsWhatEachSourceAdds) {
       {"它", "牠", false, true},
       {"炮", "砲", false, true},
       {"佑", "祐", false, true},
+      {"你", "妳", false, true},
       {"硷", "鹼", true, false},
       // Presentation forms: small and vertical forms to the full-width form.
       {"，", "﹐", false, true},
