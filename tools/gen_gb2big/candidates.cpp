@@ -115,7 +115,11 @@ Candidates opencc_simplified(const Sources& src, char32_t t) {
 
 Candidates unihan_traditional(const Sources& src, char32_t u) {
   Candidates forms;
-  add(forms, field(src, "kTraditionalVariant", u), "unihan:kTraditionalVariant");
+  const auto* traditional_variants = field(src, "kTraditionalVariant", u);
+  add(forms, traditional_variants, "unihan:kTraditionalVariant");
+  if (traditional_variants)
+    for (const char32_t v : *traditional_variants)
+      add(forms, field(src, "kTraditionalVariant", v), "unihan:kTraditionalVariant*2");
   for (const char* name : kOtherVariants) {
     const std::string label = std::string("unihan:") + name;
     if (const auto* variants = field(src, name, u)) {
@@ -135,7 +139,14 @@ Candidates unihan_traditional(const Sources& src, char32_t u) {
 
 Candidates unihan_simplified(const Sources& src, char32_t t) {
   Candidates forms;
-  add(forms, field(src, "kSimplifiedVariant", t), "unihan:kSimplifiedVariant");
+  const auto* simplified_variants = field(src, "kSimplifiedVariant", t);
+  add(forms, simplified_variants, "unihan:kSimplifiedVariant");
+  if (simplified_variants) {
+    for (const char32_t v : *simplified_variants) {
+      add(forms, find(src.ts, v), "unihan:kSimplifiedVariant+opencc:TS");
+      add(forms, field(src, "kSimplifiedVariant", v), "unihan:kSimplifiedVariant*2");
+    }
+  }
   for (const char* name : variant_fields(t)) {
     const std::string label = std::string("unihan:") + name;
     if (const auto* variants = field(src, name, t)) {
