@@ -139,6 +139,7 @@ TEST(ShippedTable, MapsWhatEachSourceAdds) {
       {"炮", "砲", false, true},
       {"佑", "祐", false, true},
       {"你", "妳", false, true},
+      {"苎", "薴", false, true},  // its simplified variant 苧 is simplified once more
       {"硷", "鹼", true, false},
       // Presentation forms: small and vertical forms to the full-width form.
       {"，", "﹐", false, true},
