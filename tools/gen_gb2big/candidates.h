@@ -39,11 +39,11 @@ Candidates opencc_traditional(const Sources& src, char32_t u);
 // the marks that the charts number differently.
 Candidates opencc_simplified(const Sources& src, char32_t t);
 
-// Unihan: a GB character's traditional variants, then its other variants
-// (Z, semantic, specialized semantic) and their traditional forms.
+// Unihan: a GB character's traditional variants (then theirs), then its other
+// variants (Z, semantic, specialized semantic) and their traditional forms.
 Candidates unihan_traditional(const Sources& src, char32_t u);
-// Unihan: a BIG5 character's simplified variants, then its other variants and
-// their simplified forms.
+// Unihan: a BIG5 character's simplified variants (then their simplified
+// forms), then its other variants and their simplified forms.
 Candidates unihan_simplified(const Sources& src, char32_t t);
 
 // The other presentation forms of the same character: small, vertical,
