@@ -22,6 +22,10 @@ command -v cppcheck >/dev/null || needed+=(cppcheck)
 # configurations (libopencc-data) serve the speed benchmark.
 command -v opencc_dict >/dev/null || needed+=(opencc)
 [ -f /usr/share/opencc/s2t.json ] || needed+=(libopencc-data)
+# The Unicode Character Database (Unihan's variants, UnicodeData.txt's
+# presentation forms) also regenerates GB2BIG.TAB; Unihan comes compressed.
+[ -f /usr/share/unicode/UnicodeData.txt ] || needed+=(unicode-data)
+command -v bzcat >/dev/null || needed+=(bzip2)
 if [ ${#needed[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing: ${needed[*]} (run as root, or install them with apt-get)" >&2

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Regenerates data/GB2BIG.TAB from the system's iconv charts and OpenCC's
-# character dictionaries (Debian: opencc, which brings libopencc1.1 with the
-# .ocd2 dictionaries), and prints the table's coverage.
+# Regenerates data/GB2BIG.TAB and its dump data/GB2BIG.txt (every answer with
+# the source that gave it) from the system's iconv charts, OpenCC's character
+# dictionaries (Debian: opencc and libopencc1.1) and the Unicode Character
+# Database (Debian: unicode-data), records the packages' versions in
+# data/GB2BIG.versions, and prints the table's coverage.
 #
-#   tools/gen_gb2big/regenerate.sh                 build gen_gb2big in build/, write the table
-#   tools/gen_gb2big/regenerate.sh --check [GEN]   regenerate into a temporary file and compare
+#   tools/gen_gb2big/regenerate.sh                 build gen_gb2big in build/, write the files
+#   tools/gen_gb2big/regenerate.sh --check [GEN]   regenerate into a temporary folder and compare
 #
-# Exit 77 (a skipped test) when opencc_dict or the dictionaries are missing.
+# Exit 77 (a skipped test) when a data package is missing, or when --check runs
+# with other versions of them than the table was made from: other data makes
+# another table, which is no fault of the committed one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 check=0
@@ -16,17 +20,47 @@ if [ "${1:-}" = "--check" ]; then
 fi
 gen=${1:-}
 dicts=${OPENCC_DICT_DIR:-/usr/share/opencc}
+ucd=${UNICODE_DATA_DIR:-/usr/share/unicode}
+recorded=$root/data/GB2BIG.versions
 
-if ! command -v opencc_dict >/dev/null; then
-  echo "skipped: opencc_dict is not installed (Debian package opencc)" >&2
+skip() {
+  echo "skipped: $*" >&2
   exit 77
-fi
+}
+
+command -v opencc_dict >/dev/null || skip "opencc_dict is not installed (Debian package opencc)"
 for name in STCharacters TSCharacters TWVariants TWVariantsRev; do
-  if [ ! -f "$dicts/$name.ocd2" ]; then
-    echo "skipped: $dicts/$name.ocd2 is missing (Debian package libopencc1.1)" >&2
-    exit 77
-  fi
+  [ -f "$dicts/$name.ocd2" ] || skip "$dicts/$name.ocd2 is missing (Debian package libopencc1.1)"
 done
+[ -f "$ucd/UnicodeData.txt" ] || skip "$ucd/UnicodeData.txt is missing (Debian package unicode-data)"
+if [ -f "$ucd/Unihan_Variants.txt" ]; then
+  unihan=(cat "$ucd/Unihan_Variants.txt")
+elif [ -f "$ucd/Unihan_Variants.txt.bz2" ]; then
+  command -v bzcat >/dev/null || skip "bzcat is not installed (Debian package bzip2)"
+  unihan=(bzcat "$ucd/Unihan_Variants.txt.bz2")
+else
+  skip "$ucd/Unihan_Variants.txt is missing (Debian package unicode-data)"
+fi
+
+# The versions of the data: iconv's charts come with libc6, recorded by its
+# upstream version (Debian's security updates renumber the package, never its
+# charts); OpenCC's dictionaries, the tool that writes them as text, and the
+# Unicode data by their package versions.
+versions() {
+  command -v dpkg-query >/dev/null || return 1
+  echo "libc6 $(dpkg-query -W -f='${source:Upstream-Version}' libc6)"
+  for package in libopencc1.1 opencc unicode-data; do
+    echo "$package $(dpkg-query -W -f='${Version}' "$package")"
+  done
+}
+
+if [ $check -eq 1 ]; then
+  here=$(versions 2>/dev/null) || skip "the data packages' versions cannot be told here (no dpkg-query, or a package not installed as one)"
+  made=$(grep -v '^#' "$recorded")
+  if [ "$here" != "$made" ]; then
+    skip "data/GB2BIG.TAB was made from other data packages than these: made from [$(echo $made)], here [$(echo $here)]"
+  fi
+fi
 
 if [ -z "$gen" ]; then
   [ -f "$root/build/build.ninja" ] || "$root/tools/build.sh" build
@@ -39,18 +73,29 @@ trap 'rm -rf "$work"' EXIT
 for name in STCharacters TSCharacters TWVariants TWVariantsRev; do
   opencc_dict -i "$dicts/$name.ocd2" -o "$work/$name.txt" -f ocd2 -t text
 done
+"${unihan[@]}" >"$work/Unihan_Variants.txt"
 "$gen" "$work/STCharacters.txt" "$work/TSCharacters.txt" "$work/TWVariants.txt" \
-  "$work/TWVariantsRev.txt" "$work/GB2BIG.TAB"
+  "$work/TWVariantsRev.txt" "$work/Unihan_Variants.txt" "$ucd/UnicodeData.txt" \
+  "$work/GB2BIG.TAB" "$work/GB2BIG.txt"
 
 if [ $check -eq 1 ]; then
-  if cmp "$work/GB2BIG.TAB" "$root/data/GB2BIG.TAB"; then
-    echo "data/GB2BIG.TAB is what the generator makes"
-  else
-    echo "data/GB2BIG.TAB differs from what the generator makes: run tools/gen_gb2big/regenerate.sh" >&2
-    exit 1
-  fi
-else
-  mkdir -p "$root/data"
-  cp "$work/GB2BIG.TAB" "$root/data/GB2BIG.TAB"
-  echo "wrote data/GB2BIG.TAB"
+  status=0
+  for name in GB2BIG.TAB GB2BIG.txt; do
+    if ! cmp "$work/$name" "$root/data/$name"; then
+      echo "data/$name differs from what the generator makes: run tools/gen_gb2big/regenerate.sh" >&2
+      status=1
+    fi
+  done
+  [ $status -eq 0 ] && echo "data/GB2BIG.TAB and data/GB2BIG.txt are what the generator makes"
+  exit $status
 fi
+
+here=$(versions) || { echo "regenerate.sh: cannot tell the data packages' versions (dpkg-query)" >&2; exit 1; }
+mkdir -p "$root/data"
+cp "$work/GB2BIG.TAB" "$work/GB2BIG.txt" "$root/data/"
+{
+  echo "# The data packages (Debian) that data/GB2BIG.TAB and data/GB2BIG.txt were made"
+  echo "# from; tools/gen_gb2big/regenerate.sh --check compares only where they are these."
+  echo "$here"
+} >"$recorded"
+echo "wrote data/GB2BIG.TAB, data/GB2BIG.txt and data/GB2BIG.versions"
