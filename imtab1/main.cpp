@@ -10,6 +10,7 @@
 #include "exchange_sort.h"
 #include "exit_codes.h"
 #include "files.h"
+#include "folder_lock.h"
 #include "record_writer.h"
 #include "table_reader.h"
 #ifdef IMTAB1_LITERAL_SORT
@@ -76,10 +77,15 @@ int main(int argc, char** argv) {
   if (zt::same_file(table_name, dictionary_name)) stop("The output file is the input file!");
   if (zt::same_file(dictionary_name, kRegistry)) stop("The output file can not be _USER1.DAT!");
   if (zt::same_file(table_name, kRegistry)) stop("The input file can not be _USER1.DAT!");
-  auto dictionary = zt::OutputFile::create(dictionary_name, zt::OutputFile::Mode::Replace);
-  if (!dictionary) stop("Can not write output file!");
-  auto registry = zt::OutputFile::create(kRegistry, zt::OutputFile::Mode::Replace);
-  if (!registry) stop("Can not write output file!");
+  // Compared again with the open table as the files are started.
+  auto dictionary =
+      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
+  if (dictionary.is_input) stop("The output file is the input file!");
+  if (!dictionary.file) stop("Can not write output file!");
+  auto registry =
+      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
+  if (registry.is_input) stop("The input file can not be _USER1.DAT!");
+  if (!registry.file) stop("Can not write output file!");
 
   zt::say("Reading data...");
   for (;;) {
@@ -107,10 +113,13 @@ int main(int argc, char** argv) {
 
   zt::say("Writing data to " + dictionary_name + "\n");
   const imtab1::Layout layout = imtab1::layout_of(rows);
-  imtab1::write_records(rows, layout, *dictionary);
-  registry->write(imtab1::registry_line(dictionary_name, layout));
-  if (!dictionary->commit()) stop("Can not write output file!");
-  if (!registry->commit()) stop("Can not write output file!");
+  // Another run writing this registry or dictionary finishes first.
+  const zt::FolderLock turn({&*dictionary.file, &*registry.file});
+  imtab1::write_records(rows, layout, *dictionary.file);
+  registry.file->write(imtab1::registry_line(dictionary_name, layout));
+  zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
+  if (!pair[0]->finish() || !pair[1]->finish() || !zt::put_in_place(pair))
+    stop("Can not write output file!");
 
   zt::say("\n");
   zt::say_line(table_name + " has been successfully converted to " + dictionary_name);
