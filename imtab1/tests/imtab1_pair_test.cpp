@@ -130,6 +130,26 @@ TEST(Imtab1Pair, ADanglingLinkToTheRegistryIsTheRegistry) {
   }
 }
 
+// The dictionary's name is made to lead to the table after the names were
+// compared and before the dictionary is started: the open table is compared
+// again at that moment, and the table is kept.
+TEST(Imtab1Pair, ANameChangedAfterTheCheckIsComparedWithTheOpenTable) {
+  Scratch s;
+  fill(s);
+  RunOptions swap;
+  swap.env["LD_PRELOAD"] = ZT_SWAP_NAME_LIBRARY;
+  swap.env["ZT_SWAP_NAME"] = "D";
+  swap.env["ZT_SWAP_TO"] = "T";
+  swap.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  const RunResult r = run_imtab1(s, {"T", "D"}, swap);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(after_opening(r), "The output file is the input file!");
+  EXPECT_EQ(s.read("T"), kTable);
+  EXPECT_TRUE(fs::is_symlink(s.path("D")));  // the change the test made
+  EXPECT_EQ(s.read("_user1.dat"), kOldRegistry);
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"D", "T", "_user1.dat"}));
+}
+
 // A chain of links the system will not follow, so the link loops.
 void make_chain(const Scratch& s, int links, const std::string& first, const std::string& end) {
   for (int i = 0; i < links; ++i) {
