@@ -3,6 +3,7 @@
 // through dangling links, link loops, runs at the same time, and a power loss
 // after the run (the folder synced).
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,6 +32,15 @@ void fill(const Scratch& s) {
   s.write("T", kTable);
   s.write("D", kOldDictionary);
   s.write("_user1.dat", kOldRegistry);
+}
+
+// Runs with the test tool that acts between the program's steps.
+RunOptions between_steps() {
+  RunOptions options;
+  options.env["LD_PRELOAD"] = ZT_BETWEEN_STEPS_LIBRARY;
+  // The sanitizers' runtime would otherwise insist on being loaded first.
+  options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  return options;
 }
 
 std::string tail_of(const std::string& out, std::size_t n) {
@@ -95,6 +105,25 @@ TEST(Imtab1Pair, ARegistryRenameThatFailsPutsTheOldDictionaryBack) {
   EXPECT_EQ(s.names(), (std::vector<std::string>{"D", "T", "_user1.dat"}));
 }
 
+// A signal that ends the program arrives between the two renames: it takes
+// effect only after both, so the pair on disk matches (both new).
+TEST(Imtab1Pair, ASignalBetweenTheTwoRenamesWaitsForTheSecond) {
+  for (bool old_registry : {true, false}) {
+    SCOPED_TRACE(old_registry);
+    Scratch s;
+    fill(s);
+    if (!old_registry) fs::remove(s.path("_user1.dat"));
+    RunOptions signal = between_steps();
+    signal.env["ZT_SIGNAL_AT_RENAME"] = "2";
+    const RunResult r = run_imtab1(s, {"T", "D"}, signal);
+    EXPECT_EQ(r.exit_code, 128 + SIGTERM);
+    EXPECT_EQ(r.out.find("successfully"), std::string::npos);
+    EXPECT_EQ(s.read("D"), kDictionary);
+    EXPECT_EQ(s.read("_user1.dat"), "D 10 2\r\r\n");
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"D", "T", "_user1.dat"}));
+  }
+}
+
 // A name is compared as the writer resolves it, through links that lead
 // nowhere yet.
 TEST(Imtab1Pair, ADanglingLinkToTheRegistryIsTheRegistry) {
@@ -136,11 +165,9 @@ TEST(Imtab1Pair, ADanglingLinkToTheRegistryIsTheRegistry) {
 TEST(Imtab1Pair, ANameChangedAfterTheCheckIsComparedWithTheOpenTable) {
   Scratch s;
   fill(s);
-  RunOptions swap;
-  swap.env["LD_PRELOAD"] = ZT_SWAP_NAME_LIBRARY;
+  RunOptions swap = between_steps();
   swap.env["ZT_SWAP_NAME"] = "D";
   swap.env["ZT_SWAP_TO"] = "T";
-  swap.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
   const RunResult r = run_imtab1(s, {"T", "D"}, swap);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(after_opening(r), "The output file is the input file!");

@@ -3,6 +3,7 @@
 // through dangling links, link loops, runs at the same time, and a power loss
 // after the run (the folder synced).
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -48,6 +49,15 @@ const std::string kTwoRecords = kRecords + record("c                   \xA3\x17"
 RunResult imtab2(const Scratch& s, const std::vector<std::string>& args,
                  const RunOptions& options = {}) {
   return zt::testing::run(zt::testing::program("IMTAB2"), args, "\n", s.dir(), options);
+}
+
+// Runs with the test tool that acts between the program's steps.
+RunOptions between_steps() {
+  RunOptions options;
+  options.env["LD_PRELOAD"] = ZT_BETWEEN_STEPS_LIBRARY;
+  // The sanitizers' runtime would otherwise insist on being loaded first.
+  options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  return options;
 }
 
 void fill(const Scratch& s) {
@@ -108,6 +118,41 @@ TEST(Imtab2Pair, ARegistryRenameThatFailsPutsTheOldDictionaryBack) {
       << r.out.substr(r.out.size() > 100 ? r.out.size() - 100 : 0);
   EXPECT_EQ(s.read("D"), kOldDictionary);
   EXPECT_TRUE(fs::is_directory(s.path("_user2.dat")));
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"D", "_user2.dat", "t.b5"}));
+}
+
+// A signal that ends the program arrives between the two renames: it takes
+// effect only after both, so the pair on disk matches (both new).
+TEST(Imtab2Pair, ASignalBetweenTheTwoRenamesWaitsForTheSecond) {
+  for (bool old_registry : {true, false}) {
+    SCOPED_TRACE(old_registry);
+    Scratch s;
+    fill(s);
+    if (!old_registry) fs::remove(s.path("_user2.dat"));
+    RunOptions signal = between_steps();
+    signal.env["ZT_SIGNAL_AT_RENAME"] = "2";
+    const RunResult r = imtab2(s, {"t.b5", "D"}, signal);
+    EXPECT_EQ(r.exit_code, 128 + SIGTERM);
+    EXPECT_EQ(s.read("D"), kRecords);
+    EXPECT_EQ(s.read("_user2.dat"), "D 80 1\r\n");
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"D", "_user2.dat", "t.b5"}));
+  }
+}
+
+// The dictionary's name is made to lead to the table after the names were
+// compared and before the dictionary is started: the table is kept.
+TEST(Imtab2Pair, ANameChangedAfterTheCheckIsComparedWithTheOpenTable) {
+  Scratch s;
+  fill(s);
+  RunOptions swap = between_steps();
+  swap.env["ZT_SWAP_NAME"] = "D";
+  swap.env["ZT_SWAP_TO"] = "t.b5";
+  const RunResult r = imtab2(s, {"t.b5", "D"}, swap);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, kOpening + "Error: the dictionary D is the table itself!\n");
+  EXPECT_EQ(s.read("t.b5"), kTable);
+  EXPECT_TRUE(fs::is_symlink(s.path("D")));  // the change the test made
+  EXPECT_EQ(s.read("_user2.dat"), kOldRegistry);
   EXPECT_EQ(s.names(), (std::vector<std::string>{"D", "_user2.dat", "t.b5"}));
 }
 
