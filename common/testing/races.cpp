@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -40,24 +39,59 @@ std::optional<std::string> trace_files(const std::string& path,
   return all.str();
 }
 
+namespace {
+
+// One line of the trace: "PID name(arguments) = result".
+struct Call {
+  std::string name, arguments, result;
+};
+
+std::optional<Call> parse_call(const std::string& line) {
+  // strace pads the result to a column: ")      = 0".
+  const auto space = line.find(' ');
+  const auto open = line.find('(');
+  const auto equals = line.rfind(" = ");
+  if (space == std::string::npos || open == std::string::npos || equals == std::string::npos ||
+      open < space || equals < open)
+    return std::nullopt;
+  const auto close = line.rfind(')', equals);
+  if (close == std::string::npos || close < open) return std::nullopt;
+  Call call;
+  call.name = line.substr(space + 1, open - space - 1);
+  call.arguments = line.substr(open + 1, close - open - 1);
+  call.result = line.substr(equals + 3);
+  call.result = call.result.substr(0, call.result.find(' '));
+  return call;
+}
+
+// The last quoted name among the arguments.
+std::string last_name(const std::string& arguments) {
+  const auto close = arguments.rfind('"');
+  if (close == std::string::npos || close == 0) return {};
+  const auto open = arguments.rfind('"', close - 1);
+  return open == std::string::npos ? std::string() : arguments.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
 std::vector<std::string> renames_without_folder_sync(const std::string& trace) {
-  const std::regex open_dir(R"re(open(?:at)?\(.*O_DIRECTORY.*\) = (\d+))re");
-  const std::regex sync(R"re(f(?:data)?sync\((\d+)\)\s+= 0)re");
-  const std::regex closed(R"re(close\((\d+)\)\s+= 0)re");
-  const std::regex renamed(R"re(rename(?:at2?)?\(.*"([^"]*)"(?:, [A-Z_|0-9]+)?\)\s+= 0)re");
   std::set<std::string> open_folders;  // descriptors of folders, as strace shows them
   std::vector<std::string> waiting;    // renamed, not yet followed by a folder sync
   std::istringstream lines(trace);
   for (std::string line; std::getline(lines, line);) {
-    std::smatch m;
-    if (std::regex_search(line, m, open_dir)) {
-      open_folders.insert(m[1]);
-    } else if (std::regex_search(line, m, closed)) {
-      open_folders.erase(m[1]);
-    } else if (std::regex_search(line, m, sync)) {
-      if (open_folders.count(m[1])) waiting.clear();
-    } else if (std::regex_search(line, m, renamed)) {
-      waiting.push_back(m[1]);
+    const auto call = parse_call(line);
+    if (!call) continue;
+    if (call->name == "open" || call->name == "openat") {
+      if (call->arguments.find("O_DIRECTORY") != std::string::npos && call->result != "-1")
+        open_folders.insert(call->result);
+    } else if (call->result != "0") {
+      continue;
+    } else if (call->name == "close") {
+      open_folders.erase(call->arguments);
+    } else if (call->name == "fsync" || call->name == "fdatasync") {
+      if (open_folders.count(call->arguments)) waiting.clear();
+    } else if (call->name.starts_with("rename")) {
+      waiting.push_back(last_name(call->arguments));
     }
   }
   return waiting;

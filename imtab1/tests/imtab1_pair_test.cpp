@@ -301,6 +301,24 @@ TEST(Imtab1Pair, ARunWaitsForTheFolderItWritesIn) {
   EXPECT_EQ(s.read("_user1.dat"), "D 10 2\r\r\n");
 }
 
+// A folder that the user may write in but not read cannot be locked: the
+// run goes on without its turn rather than refuse the user's work.
+TEST(Imtab1Pair, AFolderThatCannotBeReadIsWrittenWithoutALock) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
+  Scratch s;
+  fill(s);
+  s.open_to_all();
+  for (const char* name : {"T", "D", "_user1.dat"}) fs::permissions(s.path(name), fs::perms(0666));
+  fs::permissions(s.dir(), fs::perms(0333));  // write and search, no read
+  RunOptions nobody;
+  nobody.user = "nobody";
+  const RunResult r = run_imtab1(s, {"T", "D"}, nobody);
+  fs::permissions(s.dir(), fs::perms::all);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(s.read("D"), kDictionary);
+  EXPECT_EQ(s.read("_user1.dat"), "D 10 2\r\r\n");
+}
+
 // After each rename the folder is synced, so a power loss cannot bring the
 // old file back.
 TEST(Imtab1Pair, TheFolderIsSyncedAfterTheRenames) {
