@@ -191,6 +191,7 @@ TEST(Imtab2Pair, ALinkLoopIsAnOutputThatCannotBeWritten) {
     std::string out;
   };
   std::vector<std::pair<std::string, std::string>> chain;
+  chain.reserve(41);
   for (int i = 0; i < 41; ++i)
     chain.emplace_back(i == 0 ? "D.DIC" : "L" + std::to_string(i),
                        i == 40 ? "real" : "L" + std::to_string(i + 1));

@@ -113,6 +113,7 @@ TEST(InstallFaults, ASymbolicLinkIsFollowedAndKept) {
 // the write error, and the links as they were.
 TEST(InstallFaults, ALinkLoopIsRefusedAndTheLinksKept) {
   std::vector<std::pair<std::string, std::string>> chain;
+  chain.reserve(41);
   for (int i = 0; i < 41; ++i)
     chain.emplace_back(i == 0 ? "_ZTV.INI" : "L" + std::to_string(i),
                        i == 40 ? "real" : "L" + std::to_string(i + 1));
