@@ -28,7 +28,10 @@ std::optional<std::string> trace_files(const std::string& path,
       "-f", "-o", log, "-e", "trace=open,openat,close,fsync,fdatasync,rename,renameat,renameat2",
       path};
   traced.insert(traced.end(), args.begin(), args.end());
-  const RunResult r = run(strace, traced, input, cwd);
+  RunOptions options;
+  // The leak checker of a sanitizer build refuses to run under a tracer.
+  options.env["ASAN_OPTIONS"] = "detect_leaks=0";
+  const RunResult r = run(strace, traced, input, cwd, options);
   if (result) *result = r;
   std::ifstream in(log);
   std::ostringstream all;
