@@ -156,16 +156,20 @@ TEST(InstallFaults, AnInstallerWaitsForTheFolderItWritesIn) {
   EXPECT_EQ(dir.read("_ZTV.INI"), kVgaSettings);
 }
 
-// Installers at the same time each write the whole file in turn.
+// Installers at the same time each write the whole file in turn. (Each run
+// waits a second after writing, so they run all at once rather than in
+// rounds.)
 TEST(InstallFaults, InstallersAtTheSameTimeLeaveOneWholeFile) {
   Scratch dir;
   const std::vector<std::string> videos = {"9,2", "3,1", "6,0", "4,1"};
-  std::vector<zt::testing::RunResult> results(videos.size());
+  constexpr std::size_t kRuns = 16;
+  std::vector<zt::testing::RunResult> results(kRuns);
   std::vector<std::thread> runs;
-  for (std::size_t i = 0; i < videos.size(); ++i) {
+  runs.reserve(kRuns);
+  for (std::size_t i = 0; i < kRuns; ++i) {
     runs.emplace_back([&, i] {
       RunOptions options;
-      options.env["ZTV_VIDEO"] = videos[i];
+      options.env["ZTV_VIDEO"] = videos[i % videos.size()];
       results[i] =
           zt::testing::run(zt::testing::program("install"), {}, "\n\n", dir.dir(), options);
     });
