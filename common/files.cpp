@@ -26,8 +26,8 @@ std::string parent_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
-// The most links the system follows in one name (Linux's and the BSDs'
-// MAXSYMLINKS); a longer chain is a name that cannot be used.
+// The most links Linux follows in one name (MAXSYMLINKS); a longer chain is
+// a name that cannot be used. The system's own limit is asked first (ELOOP).
 constexpr int kMaxLinks = 40;
 
 // Follows a chain of symbolic links to the name that is finally written,

@@ -58,7 +58,7 @@ class OutputFile {
  public:
   enum class Mode {
     Truncate,  // create or empty the named file and write into it
-    Replace,   // write a new file beside it; commit() renames it over the name
+    Replace,   // write a new file beside it; commit() or put_in_place() renames it over the name
   };
   // nullopt when the file cannot be written: the folder refuses a new file,
   // an existing file is not writable (it is then left as it was), or the
@@ -69,7 +69,11 @@ class OutputFile {
   // writing: the output is opened without truncating and compared (device
   // and inode) with the input, and only then truncated; a replacement
   // compares the file it replaces, here and again just before its rename.
-  // Nothing is created or truncated when it is refused.
+  // Nothing is created or truncated when it is refused. For example, a
+  // converter that asked whether to overwrite and may have waited there:
+  //   auto out = OutputFile::create_apart_from(name, Mode::Truncate, *in);
+  //   if (out.is_input) ...its one-file-under-two-names refusal...
+  //   if (!out.file) ...its cannot-create message...
   static OpenedOutput create_apart_from(const std::string& path, Mode mode, const InputFile& input);
 
   OutputFile(OutputFile&& other) noexcept;
