@@ -1,5 +1,6 @@
 #include "cleanup.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -70,6 +71,20 @@ int register_temporary(const char* path) {
 
 void release_temporary(int slot) {
   if (slot >= 0 && slot < kSlots) temp_used[slot].store(false);
+}
+
+HeldSignals::HeldSignals() {
+  // Every signal that can be held is blocked, not ignored: whatever its
+  // action, it is not lost but arrives after the step. The faults a program
+  // raises itself stay open, since holding them is undefined.
+  sigset_t all;
+  sigfillset(&all);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&all, sig);
+  pthread_sigmask(SIG_BLOCK, &all, &old_);
+}
+
+HeldSignals::~HeldSignals() {
+  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
 }
 
 void set_terminal_restore(RestoreFn fn) {

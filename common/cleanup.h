@@ -3,6 +3,8 @@
 // (std::exit) and a signal that ends the program.
 #pragma once
 
+#include <signal.h>
+
 namespace zt {
 
 // Installs the exit and signal hooks once (and makes a write past a file size
@@ -17,6 +19,20 @@ void release_temporary(int slot);
 // Called with no arguments on every way out (async-signal-safe code only).
 using RestoreFn = void (*)();
 void set_terminal_restore(RestoreFn fn);
+
+// Holds the signals that would end the program (they are blocked, and arrive
+// when it is destroyed) over a step that must not be cut in two, such as the
+// renames that put a dictionary and its registry in place together.
+class HeldSignals {
+ public:
+  HeldSignals();
+  ~HeldSignals();
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t old_;
+};
 
 // Runs the cleanup now (removes temporaries, restores the terminal).
 void run_cleanup();

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "cleanup.h"
 
@@ -24,15 +26,26 @@ std::string parent_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The most links Linux follows in one name (MAXSYMLINKS); a longer chain is
+// a name that cannot be used. The system's own limit is asked first (ELOOP).
+constexpr int kMaxLinks = 40;
+
 // Follows a chain of symbolic links to the name that is finally written,
-// which need not exist yet.
-std::string resolve_links(std::string path) {
-  for (int depth = 0; depth < 40; ++depth) {
-    struct stat st {};
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+// which need not exist yet (a dangling link is followed too); nullopt for a
+// loop or a chain the system would not follow.
+std::optional<std::string> resolve_links(std::string path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 && errno == ELOOP) return std::nullopt;
+  for (int followed = 0;; ++followed) {
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno == ELOOP) return std::nullopt;
+      return path;
+    }
+    if (!S_ISLNK(st.st_mode)) return path;
+    if (followed == kMaxLinks) return std::nullopt;
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
-    if (n < 0) return path;
+    if (n <= 0) return std::nullopt;
     target.resize(static_cast<std::size_t>(n));
     if (target.front() == '/') {
       path = std::move(target);
@@ -40,7 +53,29 @@ std::string resolve_links(std::string path) {
       path = parent_of(path).append("/").append(target);
     }
   }
-  return path;
+}
+
+std::string base_of(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+using FileId = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
+
+FileId id_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileId> id_of_fd(int fd) {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0) return std::nullopt;
+  return id_of(st);
+}
+
+// Whether the name now leads to the file of that identity.
+bool leads_to(const std::string& path, const std::optional<FileId>& id) {
+  struct stat st {};
+  return id && stat(path.c_str(), &st) == 0 && id_of(st) == *id;
 }
 
 bool write_all(int fd, const unsigned char* data, std::size_t size) {
@@ -143,36 +178,64 @@ std::uint64_t InputFile::size() const {
 }
 
 std::optional<OutputFile> OutputFile::create(const std::string& path, Mode mode) {
-  if (path.empty()) return std::nullopt;
+  return std::move(open(path, mode, nullptr).file);
+}
+
+OpenedOutput OutputFile::create_apart_from(const std::string& path, Mode mode,
+                                           const InputFile& input) {
+  return open(path, mode, &input);
+}
+
+OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFile* input) {
+  if (path.empty()) return {};
   install_cleanup_hooks();
+  const auto resolved = resolve_links(path);
+  if (!resolved) return {};  // a link loop
+  const std::string& target = *resolved;
+  const std::optional<FileId> input_id = input ? id_of_fd(input->fd_) : std::nullopt;
   OutputFile file;
   file.buf_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
-  const std::string target = resolve_links(path);
+  file.folder_ = parent_of(target);
   struct stat st {};
   const bool exists = stat(target.c_str(), &st) == 0;
-  if (exists && S_ISDIR(st.st_mode)) return std::nullopt;
+  if (exists && S_ISDIR(st.st_mode)) return {};
   // Devices and FIFOs cannot be replaced by a rename: they are written in place.
   if (mode == Mode::Truncate || (exists && !S_ISREG(st.st_mode))) {
-    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (file.fd_ < 0) return std::nullopt;
-    return file;
+    // Opened without truncating: the open file is compared with the input
+    // first, so a name changed meanwhile cannot empty the input.
+    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (file.fd_ < 0) return {};
+    struct stat opened {};
+    if (fstat(file.fd_, &opened) != 0) return {};
+    if (input_id && id_of(opened) == *input_id) return {std::nullopt, true};
+    if (S_ISREG(opened.st_mode)) {
+      // A replacement that has become a regular file is not overwritten in place.
+      if (mode == Mode::Replace || ftruncate(file.fd_, 0) != 0) return {};
+    }
+    return {std::move(file)};
   }
-  if (exists && access(target.c_str(), W_OK) != 0) return std::nullopt;
+  if (exists && input_id && id_of(st) == *input_id) return {std::nullopt, true};
+  if (exists && access(target.c_str(), W_OK) != 0) return {};
 
   // "." + name + ".XXXXXX" must itself be a valid name: a long name is cut.
   constexpr std::size_t kNameMax = 255;
   constexpr std::size_t kAround = 8;  // the dot before and ".XXXXXX" after
-  const auto slash = target.rfind('/');
-  const std::string base = (slash == std::string::npos) ? target : target.substr(slash + 1);
-  if (base.size() > kNameMax) return std::nullopt;  // the rename could never succeed
-  std::string pattern = parent_of(target) + "/." + base.substr(0, kNameMax - kAround) + ".XXXXXX";
-  file.fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-  if (file.fd_ < 0) return std::nullopt;
-  file.cleanup_slot_ = register_temporary(pattern.c_str());
+  const std::string base = base_of(target);
+  if (base.empty() || base.size() > kNameMax) return {};  // the rename could never succeed
+  std::string pattern = file.folder_ + "/." + base.substr(0, kNameMax - kAround) + ".XXXXXX";
+  {
+    // A signal that ends the program between the creation and the
+    // registration would leave the new file behind.
+    const HeldSignals held;
+    file.fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (file.fd_ < 0) return {};
+    file.cleanup_slot_ = register_temporary(pattern.c_str());
+  }
   fchmod(file.fd_, exists ? (st.st_mode & 07777) : creation_mode());
   file.target_ = target;
   file.temporary_ = std::move(pattern);
-  return file;
+  file.apart_from_ = input_id;
+  return {std::move(file)};
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept {
@@ -186,9 +249,12 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     buf_ = std::move(other.buf_);
     len_ = std::exchange(other.len_, 0);
     failed_ = other.failed_;
+    finished_ = std::exchange(other.finished_, false);
+    folder_ = std::move(other.folder_);
     target_ = std::move(other.target_);
     temporary_ = std::exchange(other.temporary_, std::string());
     cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
+    apart_from_ = other.apart_from_;
   }
   return *this;
 }
@@ -198,12 +264,11 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::discard() {
-  if (fd_ < 0) return;
-  if (temporary_.empty()) {
-    drain();
+  if (fd_ >= 0) {
+    if (temporary_.empty()) drain();
+    ::close(fd_);
+    fd_ = -1;
   }
-  ::close(fd_);
-  fd_ = -1;
   if (!temporary_.empty()) {
     unlink(temporary_.c_str());
     release_temporary(cleanup_slot_);
@@ -232,20 +297,120 @@ void OutputFile::write(std::string_view text) {
   write({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
 }
 
-bool OutputFile::commit() {
+bool OutputFile::finish() {
   if (fd_ < 0) return false;
   drain();
   bool ok = !failed_;
   if (!temporary_.empty() && ok) ok = fsync(fd_) == 0;
   ok = (::close(fd_) == 0) && ok;
   fd_ = -1;
-  if (!temporary_.empty()) {
-    if (ok) ok = rename(temporary_.c_str(), target_.c_str()) == 0;
-    if (!ok) unlink(temporary_.c_str());
-    release_temporary(cleanup_slot_);
-    temporary_.clear();
-  }
+  if (!ok) discard();
+  finished_ = ok;
   return ok;
+}
+
+bool OutputFile::commit() {
+  OutputFile* self = this;
+  return finish() && put_in_place(std::span(&self, 1));
+}
+
+OutputFile::Placed OutputFile::place() {
+  // The name may have been changed to lead to the input since the file was
+  // started: the input is never what a replacement is renamed over.
+  if (apart_from_ && leads_to(target_, apart_from_)) return Placed::Failed;
+#ifdef RENAME_EXCHANGE
+  // Exchanging the names keeps the old file (now under the temporary's name)
+  // until every file of the change is in place, so a later failure can put it
+  // back.
+  if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+    struct stat old {};
+    if (lstat(temporary_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+      // A folder took the name meanwhile: a rename would have been refused.
+      take_back(Placed::Exchanged);
+      return Placed::Failed;
+    }
+    return Placed::Exchanged;
+  }
+#endif
+  struct stat old {};
+  const bool had_no_old = lstat(target_.c_str(), &old) != 0 && errno == ENOENT;
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) return Placed::Failed;
+  return had_no_old ? Placed::Created : Placed::Replaced;
+}
+
+void OutputFile::take_back(Placed how) {
+#ifdef RENAME_EXCHANGE
+  if (how == Placed::Exchanged) {
+    renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE);
+    return;
+  }
+#endif
+  // A new name is taken back; a file system that cannot exchange names has
+  // lost the old file of a Replaced target, which nothing can take back.
+  if (how == Placed::Created) rename(target_.c_str(), temporary_.c_str());
+}
+
+namespace {
+
+// Whether two names that need not exist name one entry of one folder.
+bool same_place(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return base_of(a) == base_of(b) && stat(parent_of(a).c_str(), &sa) == 0 &&
+         stat(parent_of(b).c_str(), &sb) == 0 && id_of(sa) == id_of(sb);
+}
+
+// Makes the renames in a folder durable; a file system that cannot sync a
+// folder (EINVAL) has nothing more to give, and the renames are done by now.
+void sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed) {
+  auto fail = [&](std::size_t index) {
+    if (failed) *failed = index;
+    for (OutputFile* file : files) file->discard();
+    return false;
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->finished_) return fail(i);
+    for (std::size_t j = 0; j < i; ++j) {
+      // Two replacements of one file would leave one of them lost.
+      if (!files[i]->temporary_.empty() && !files[j]->temporary_.empty() &&
+          same_place(files[i]->target_, files[j]->target_))
+        return fail(i);
+    }
+  }
+  const HeldSignals held;
+  std::vector<OutputFile::Placed> placed(files.size(), OutputFile::Placed::Failed);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i]->temporary_.empty()) continue;  // written in place
+    placed[i] = files[i]->place();
+    if (placed[i] == OutputFile::Placed::Failed) {
+      for (std::size_t j = i; j-- > 0;) {
+        if (!files[j]->temporary_.empty()) files[j]->take_back(placed[j]);
+      }
+      return fail(i);
+    }
+  }
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    OutputFile& file = *files[i];
+    if (file.temporary_.empty()) continue;
+    // After an exchange the old file holds the temporary's name.
+    if (placed[i] == OutputFile::Placed::Exchanged) unlink(file.temporary_.c_str());
+    release_temporary(file.cleanup_slot_);
+    file.temporary_.clear();
+    if (std::find(folders.begin(), folders.end(), file.folder_) == folders.end())
+      folders.push_back(file.folder_);
+  }
+  for (const std::string& folder : folders) sync_folder(folder);
+  return true;
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -255,36 +420,20 @@ bool same_file(const std::string& a, const std::string& b) {
   const bool b_exists = stat(b.c_str(), &sb) == 0;
   if (a_exists && b_exists) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
   if (a_exists != b_exists) return false;
+  // Neither exists yet: where would each be written?
+  const auto ra = resolve_links(a);
+  const auto rb = resolve_links(b);
+  if (!ra || !rb) return false;  // a link loop is never written
+  if (same_place(*ra, *rb)) return true;
   std::error_code ea, eb;
-  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a, ea), ea);
-  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b, eb), eb);
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(*ra, ea), ea);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(*rb, eb), eb);
   return !ea && !eb && pa == pb;
 }
 
 bool file_exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
-}
-
-std::optional<OutputFile> OutputFile::create_apart_from(const std::string& path,
-                                                        const InputFile& input, bool& is_input) {
-  is_input = false;
-  if (path.empty()) return std::nullopt;
-  install_cleanup_hooks();
-  OutputFile file;
-  file.buf_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
-  file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (file.fd_ < 0) return std::nullopt;
-  struct stat out_st {
-  }, in_st{};
-  if (fstat(file.fd_, &out_st) != 0 || fstat(input.fd_, &in_st) != 0) return std::nullopt;
-  if (out_st.st_dev == in_st.st_dev && out_st.st_ino == in_st.st_ino) {
-    is_input = true;
-    return std::nullopt;
-  }
-  // Devices and FIFOs have nothing to empty, as with O_TRUNC.
-  if (S_ISREG(out_st.st_mode) && ftruncate(file.fd_, 0) != 0) return std::nullopt;
-  return file;
 }
 
 }  // namespace zt

@@ -1,6 +1,11 @@
 // Files as bytes: a buffered reader, and a checked writer that either writes
 // in place or builds a new file beside the old one and renames it over the
 // name only when complete, so a run that stops never loses what was there.
+// Several replacements can be put in place as one change (put_in_place).
+//
+// A name is resolved as the writer resolves it: symbolic links are followed,
+// dangling ones too, and a loop (or a chain longer than the system follows)
+// is a name that cannot be written.
 #pragma once
 
 #include <cstddef>
@@ -37,7 +42,7 @@ class InputFile {
   bool failed() const { return failed_; }
 
  private:
-  friend class OutputFile;  // compares an output with the open input
+  friend class OutputFile;  // compares the open input with an output
   InputFile() = default;
   int refill();
   int fd_ = -1;
@@ -47,23 +52,28 @@ class InputFile {
   bool failed_ = false;
 };
 
+struct OpenedOutput;
+
 class OutputFile {
  public:
   enum class Mode {
     Truncate,  // create or empty the named file and write into it
-    Replace,   // write a new file beside it; commit() renames it over the name
+    Replace,   // write a new file beside it; commit() or put_in_place() renames it over the name
   };
   // nullopt when the file cannot be written: the folder refuses a new file,
-  // or an existing file is not writable (it is then left as it was).
+  // an existing file is not writable (it is then left as it was), or the
+  // name is a link loop.
   static std::optional<OutputFile> create(const std::string& path, Mode mode);
-  // As create(path, Mode::Truncate) for an output beside an input that must
-  // never be written: the file is opened without truncating and compared
-  // (device and inode) with the open input, and emptied only when it is
-  // another file. When it is the input, nothing is changed, is_input is set and
-  // nullopt returned; a name changed since it was checked cannot lead to the
-  // input being emptied.
-  static std::optional<OutputFile> create_apart_from(const std::string& path,
-                                                     const InputFile& input, bool& is_input);
+  // create(), refusing a name that leads to the open input at the moment of
+  // writing: the output is opened without truncating and compared (device
+  // and inode) with the input, and only then truncated; a replacement
+  // compares the file it replaces, here and again just before its rename.
+  // Nothing is created or truncated when it is refused. For example, a
+  // converter that asked whether to overwrite and may have waited there:
+  //   auto out = OutputFile::create_apart_from(name, Mode::Truncate, *in);
+  //   if (out.is_input) ...its one-file-under-two-names refusal...
+  //   if (!out.file) ...its cannot-create message...
+  static OpenedOutput create_apart_from(const std::string& path, Mode mode, const InputFile& input);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;
@@ -78,27 +88,58 @@ class OutputFile {
   void write(std::string_view text);
   // A write has failed (disk full, I/O error); later writes are dropped.
   bool failed() const { return failed_; }
-  // Flushes, closes and, for a replacement, renames it over the name. False
-  // on any failure of a write, the close or the rename; the old file is then
-  // left as it was and no temporary file remains.
+  // Flushes, syncs and closes. A replacement then waits complete beside its
+  // target for put_in_place(). False on any failure of a write or the close:
+  // the replacement is then removed (the old file stays as it was).
+  bool finish();
+  // finish() and put_in_place() of this file alone.
   bool commit();
+  // The folder the file is written in (as the writer reaches it).
+  const std::string& folder() const { return folder_; }
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 18;
   OutputFile() = default;
+  friend bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed);
+  static OpenedOutput open(const std::string& path, Mode mode, const InputFile* input);
   void drain();
   void discard();
+  // How a replacement went in, so that put_in_place() can take it back.
+  enum class Placed { Failed, Exchanged, Created, Replaced };
+  Placed place();
+  void take_back(Placed how);
   int fd_ = -1;
   std::unique_ptr<unsigned char[]> buf_;
   std::size_t len_ = 0;
   bool failed_ = false;
+  bool finished_ = false;
+  std::string folder_;
   std::string target_;     // the file a replacement is renamed over
   std::string temporary_;  // empty when writing in place
   int cleanup_slot_ = -1;
+  // The open input (device, inode) that the replaced file must not be.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> apart_from_;
 };
 
-// True when both names lead to one existing file (links, "./a" and "a"), or
-// to the same place when one of them does not exist yet.
+struct OpenedOutput {
+  std::optional<OutputFile> file;  // empty when refused
+  bool is_input = false;           // refused because the name leads to the input
+};
+
+// Puts finished replacements in place as one change: each is renamed over
+// its target while the signals that would end the program are held; if one
+// cannot be, those already in place are taken back, so either every target
+// holds its new file or every target its old one. Each folder is then synced,
+// so a power loss cannot bring an old file back. False (and *failed set to
+// the index of the file at fault) on failure, and no replacement is left
+// beside its target. Files written in place are passed over. (On a file
+// system that cannot exchange two names, an old file that a rename replaced
+// cannot be taken back.)
+bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed = nullptr);
+
+// True when both names lead to one existing file (links, "./a" and "a"), or,
+// when neither exists yet, to the same place as the writer resolves them
+// (dangling links followed).
 bool same_file(const std::string& a, const std::string& b);
 
 // True when a file (of any kind) exists under the name.

@@ -24,7 +24,8 @@ struct BUF {
   unsigned char Chinese[2];
 };
 
-// What one call of GetLine found. The four errors are slots of the error table.
+// What one call of GetLine found. Each error has its message slot
+// (error_slots.h).
 enum class LineResult {
   Row,           // a row was read
   End,           // no further row
@@ -33,9 +34,6 @@ enum class LineResult {
   NoCharacter,   // the line (or the file) ends before the character is complete
   IndexTooLong,  // more than 8 index characters
 };
-
-// The error-table slot of a failed read.
-int error_slot(LineResult result);
 
 // Bytes from memory, with the get() of zt::InputFile.
 class SpanSource {

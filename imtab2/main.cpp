@@ -12,6 +12,7 @@
 #include "console.h"
 #include "exit_codes.h"
 #include "files.h"
+#include "folder_lock.h"
 #include "phrase_dictionary.h"
 
 namespace imtab2 {
@@ -54,8 +55,12 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
   if (const std::string clash = name_clash(table_name, dictionary_name); !clash.empty())
     return stop(clash);
 
-  auto dictionary = zt::OutputFile::create(dictionary_name, zt::OutputFile::Mode::Replace);
-  if (!dictionary) return stop("Can not write " + dictionary_name + "!\r\n");
+  // Compared again with the open table as the file is started.
+  auto dictionary =
+      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
+  if (dictionary.is_input)
+    return stop("Error: the dictionary " + dictionary_name + " is the table itself!\r\n");
+  if (!dictionary.file) return stop("Can not write " + dictionary_name + "!\r\n");
 
   const std::string too_long = "Error: " + table_name + " too long!\r\n";
   if (table->size() > kMaxTableSize) return stop(too_long);
@@ -73,11 +78,19 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
                 "... Line too long (must be <=80 )!");
   }
 
-  dictionary->write(result.records);
+  // Another run writing this registry or dictionary finishes first.
+  const zt::FolderLock turn({&*dictionary.file, &*registry});
+  dictionary.file->write(result.records);
   registry->write(dictionary_name + " 80 " + std::to_string(result.line_count) + "\r\n");
   // The progress line is still open: the message goes on a line of its own.
-  if (!dictionary->commit()) return stop("\r\nCan not write " + dictionary_name + "!\r\n");
-  if (!registry->commit()) return stop(std::string("\r\nCan not write ") + kRegistry + "!\r\n");
+  const std::string cannot_write_dictionary = "\r\nCan not write " + dictionary_name + "!\r\n";
+  const std::string cannot_write_registry = std::string("\r\nCan not write ") + kRegistry + "!\r\n";
+  if (!dictionary.file->finish()) return stop(cannot_write_dictionary);
+  if (!registry->finish()) return stop(cannot_write_registry);
+  zt::OutputFile* const pair[] = {&*dictionary.file, &*registry};
+  std::size_t failed = 0;
+  if (!zt::put_in_place(pair, &failed))
+    return stop(failed == 0 ? cannot_write_dictionary : cannot_write_registry);
   zt::flush_console();
   return zt::kExitOk;
 }

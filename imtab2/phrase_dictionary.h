@@ -24,7 +24,9 @@ struct Dictionary {
   // conversion stopped there and its record is not in `records`.
   std::optional<std::size_t> too_long_line;
   // Table positions at which a progress dot is shown: every token that
-  // starts on a multiple of 10, up to the stop.
+  // starts on a multiple of 10, up to the stop. The program shows only their
+  // number; the positions are kept so that the tests and the fuzzer can check
+  // which token each dot belongs to, which a count cannot show.
   std::vector<std::size_t> dots;
 };
 

@@ -33,7 +33,7 @@ std::string_view panel_title() {
   return title;
 }
 
-Panel::Panel(Screen& s) : screen(s), allwin(s), mywinb(s), mywin(s), brwin(s) {
+Panel::Panel(Screen& s) : screen(s), allwin(s), mywinb(s), mywin(s) {
   mywinb.window(6, 5, 76, 20);
   mywin.window(4, 4, 74, 19);
   allwin.window(1, 1, 80, 25);

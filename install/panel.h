@@ -1,6 +1,7 @@
-// The installer's screen: the whole screen, the blue panel with its grey
-// shadow, and the line for the break message; the panel drawn afresh before
-// every page, and the tone.
+// The installer's screen: the whole screen and the blue panel with its grey
+// shadow, the panel drawn afresh before every page, and the tone. (The break
+// message at row 24 is written by the break request itself, from a signal
+// handler, so it has no window here.)
 #pragma once
 
 #include <string_view>
@@ -23,7 +24,6 @@ struct Panel {
   ConWindow allwin;  // the whole screen
   ConWindow mywinb;  // the panel's shadow
   ConWindow mywin;   // the panel: title and every message
-  ConWindow brwin;   // screen row 24: the break message
 };
 
 // Makes the whole screen black, the cursor at the top-left corner.

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "files.h"
+#include "folder_lock.h"
 #include "video_check.h"
 
 namespace install {
@@ -44,6 +45,8 @@ std::string settings_text(int GraphDriver, int GraphMode) {
 int write_ini(const std::string& path, int GraphDriver, int GraphMode) {
   auto file = zt::OutputFile::create(path, zt::OutputFile::Mode::Replace);
   if (!file) return 1;
+  // Another installer writing into this folder finishes first.
+  const zt::FolderLock turn({&*file});
   file->write(settings_text(GraphDriver, GraphMode));
   return file->commit() ? 0 : 1;
 }

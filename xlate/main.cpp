@@ -107,12 +107,11 @@ OpenFiles open_files(Names& names) {
     // The name may lead elsewhere now than when it was checked (it may have
     // been changed while the question waited): the open files are compared
     // before the output is emptied.
-    bool is_input = false;
-    std::optional<OutputFile> out;
+    zt::OpenedOutput out;
     if (names.newfile.names_a_file)
-      out = OutputFile::create_apart_from(names.newfile.text, *in, is_input);
-    if (out) return {std::move(*in), std::move(*out)};
-    if (!is_input) fail("Disk error! Can not write file.");
+      out = OutputFile::create_apart_from(names.newfile.text, OutputFile::Mode::Truncate, *in);
+    if (out.file) return {std::move(*in), std::move(*out.file)};
+    if (!out.is_input) fail("Disk error! Can not write file.");
     zt::say_line("Error: Output filename must be different from input filename!");
     names = ask_names();
   }

@@ -195,4 +195,131 @@ TEST(SameFile, TellsTwoNamesOfOneFile) {
   EXPECT_TRUE(zt::same_file(dir + "/new", dir + "/../" + s.dir().filename().string() + "/new"));
 }
 
+TEST(SameFile, ComparesNamesAsTheWriterResolvesThem) {
+  Scratch s;
+  const std::string dir = s.dir().string();
+  std::filesystem::create_directory(s.path("sub"));
+  std::filesystem::create_symlink("reg", s.path("dangling"));
+  std::filesystem::create_symlink("sub/../reg", s.path("around"));
+  std::filesystem::create_symlink("dangling", s.path("chain"));
+  std::filesystem::create_symlink("loop", s.path("loop"));
+  EXPECT_TRUE(zt::same_file(dir + "/dangling", dir + "/reg"));
+  EXPECT_TRUE(zt::same_file(dir + "/reg", dir + "/around"));
+  EXPECT_TRUE(zt::same_file(dir + "/chain", dir + "/./reg"));
+  EXPECT_FALSE(zt::same_file(dir + "/dangling", dir + "/other"));
+  EXPECT_FALSE(zt::same_file(dir + "/loop", dir + "/loop2"));
+}
+
+// The name is compared with the open input after it is opened and before
+// anything is truncated or created: a name changed since it was checked
+// cannot empty the input.
+TEST(OutputFile, ANameThatLeadsToTheOpenInputIsRefusedUntouched) {
+  for (auto mode : {OutputFile::Mode::Truncate, OutputFile::Mode::Replace}) {
+    Scratch s;
+    s.write("in", "input");
+    auto in = InputFile::open(s.path("in"), InputFile::Access::Stream);
+    ASSERT_TRUE(in);
+    EXPECT_FALSE(zt::same_file(s.path("in"), s.path("out")));  // checked by name: not yet
+    std::filesystem::create_symlink("in", s.path("out"));      // changed after the check
+    std::filesystem::create_hard_link(s.path("in"), s.path("hard"));
+    for (const char* name : {"out", "hard", "in"}) {
+      const auto opened = OutputFile::create_apart_from(s.path(name), mode, *in);
+      EXPECT_TRUE(opened.is_input) << name;
+      EXPECT_FALSE(opened.file) << name;
+    }
+    EXPECT_EQ(s.read("in"), "input");
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"hard", "in", "out"}));
+    auto other = OutputFile::create_apart_from(s.path("new"), mode, *in);
+    ASSERT_TRUE(other.file);
+    EXPECT_FALSE(other.is_input);
+    ASSERT_TRUE(other.file->commit());
+  }
+}
+
+// A replacement started apart from the input is not renamed over it, even
+// when the name has been made to lead to it since.
+TEST(OutputFile, AReplacementIsNotRenamedOverTheInput) {
+  Scratch s;
+  s.write("in", "input");
+  auto in = InputFile::open(s.path("in"), InputFile::Access::Stream);
+  ASSERT_TRUE(in);
+  auto out = OutputFile::create_apart_from(s.path("out"), OutputFile::Mode::Replace, *in);
+  ASSERT_TRUE(out.file);
+  std::filesystem::create_hard_link(s.path("in"), s.path("out"));
+  out.file->write(std::string_view("new"));
+  EXPECT_FALSE(out.file->commit());
+  EXPECT_EQ(s.read("out"), "input");
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"in", "out"}));
+}
+
+TEST(OutputFile, ALinkLoopCannotBeWritten) {
+  Scratch s;
+  std::filesystem::create_symlink("self", s.path("self"));
+  std::filesystem::create_symlink("b", s.path("a"));
+  std::filesystem::create_symlink("a", s.path("b"));
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Truncate}) {
+    for (const char* name : {"self", "a", "self/x"}) {
+      EXPECT_FALSE(OutputFile::create(s.path(name), mode)) << name;
+    }
+  }
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"a", "b", "self"}));
+}
+
+// Two replacements as one change: when the second cannot be put in place,
+// the first is taken back and both old files stay.
+TEST(PutInPlace, AllOrNothing) {
+  Scratch s;
+  s.write("one", "old one");
+  s.write("two", "old two");
+  auto one = OutputFile::create(s.path("one"), OutputFile::Mode::Replace);
+  auto two = OutputFile::create(s.path("two"), OutputFile::Mode::Replace);
+  ASSERT_TRUE(one && two);
+  one->write(std::string_view("new one"));
+  two->write(std::string_view("new two"));
+  ASSERT_TRUE(one->finish() && two->finish());
+  std::filesystem::remove(s.path("two"));
+  std::filesystem::create_directory(s.path("two"));  // the second rename must fail
+  OutputFile* const both[] = {&*one, &*two};
+  std::size_t failed = 9;
+  EXPECT_FALSE(zt::put_in_place(both, &failed));
+  EXPECT_EQ(failed, 1u);
+  EXPECT_EQ(s.read("one"), "old one");
+  EXPECT_TRUE(std::filesystem::is_directory(s.path("two")));
+  one.reset();
+  two.reset();
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"one", "two"}));
+}
+
+TEST(PutInPlace, BothNewFilesAppearTogether) {
+  Scratch s;
+  s.write("one", "old one");
+  auto one = OutputFile::create(s.path("one"), OutputFile::Mode::Replace);
+  auto two = OutputFile::create(s.path("two"), OutputFile::Mode::Replace);
+  ASSERT_TRUE(one && two);
+  one->write(std::string_view("new one"));
+  two->write(std::string_view("new two"));
+  ASSERT_TRUE(one->finish() && two->finish());
+  EXPECT_EQ(s.read("one"), "old one");
+  EXPECT_FALSE(s.exists("two"));
+  OutputFile* const both[] = {&*one, &*two};
+  EXPECT_TRUE(zt::put_in_place(both));
+  EXPECT_EQ(s.read("one"), "new one");
+  EXPECT_EQ(s.read("two"), "new two");
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"one", "two"}));
+}
+
+// Two replacements of one file would lose one of them.
+TEST(PutInPlace, RefusesTwoReplacementsOfOneFile) {
+  Scratch s;
+  auto one = OutputFile::create(s.path("one"), OutputFile::Mode::Replace);
+  auto again = OutputFile::create(s.dir().string() + "/./one", OutputFile::Mode::Replace);
+  ASSERT_TRUE(one && again);
+  ASSERT_TRUE(one->finish() && again->finish());
+  OutputFile* const both[] = {&*one, &*again};
+  EXPECT_FALSE(zt::put_in_place(both));
+  one.reset();
+  again.reset();
+  EXPECT_TRUE(s.names().empty());
+}
+
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "error_slots.h"
+
 namespace {
 
 using imtab1::BUF;
@@ -116,10 +118,10 @@ TEST(GetLine, ARowEndsRightAfterItsLineFeed) {
 }
 
 TEST(GetLine, ErrorsNameTheirSlots) {
-  EXPECT_EQ(imtab1::error_slot(LineResult::BadIndexByte), 0);
-  EXPECT_EQ(imtab1::error_slot(LineResult::LeadingSpace), 3);
-  EXPECT_EQ(imtab1::error_slot(LineResult::NoCharacter), 4);
-  EXPECT_EQ(imtab1::error_slot(LineResult::IndexTooLong), 5);
+  EXPECT_EQ(static_cast<int>(imtab1::error_slot(LineResult::BadIndexByte)), 0);
+  EXPECT_EQ(static_cast<int>(imtab1::error_slot(LineResult::LeadingSpace)), 3);
+  EXPECT_EQ(static_cast<int>(imtab1::error_slot(LineResult::NoCharacter)), 4);
+  EXPECT_EQ(static_cast<int>(imtab1::error_slot(LineResult::IndexTooLong)), 5);
 }
 
 }  // namespace

@@ -9,12 +9,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e_expect.h"
 #include "testing/pty_session.h"
+#include "testing/races.h"
 #include "testing/run_program.h"
 
 namespace {
@@ -102,6 +107,94 @@ TEST(InstallFaults, ASymbolicLinkIsFollowedAndKept) {
   EXPECT_EQ(dir.read("real/settings.ini"), kVgaSettings);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"_ZTV.INI", "real"}));
   EXPECT_EQ(fs::directory_iterator(dir.path("real"))->path().filename(), "settings.ini");
+}
+
+// A link loop, or a chain longer than the system follows, cannot be written:
+// the write error, and the links as they were.
+TEST(InstallFaults, ALinkLoopIsRefusedAndTheLinksKept) {
+  std::vector<std::pair<std::string, std::string>> chain;
+  chain.reserve(41);
+  for (int i = 0; i < 41; ++i)
+    chain.emplace_back(i == 0 ? "_ZTV.INI" : "L" + std::to_string(i),
+                       i == 40 ? "real" : "L" + std::to_string(i + 1));
+  const std::vector<std::vector<std::pair<std::string, std::string>>> cases = {
+      {{"_ZTV.INI", "_ZTV.INI"}},
+      {{"_ZTV.INI", "B"}, {"B", "_ZTV.INI"}},
+      chain,
+  };
+  for (const auto& links : cases) {
+    SCOPED_TRACE(links.size());
+    Scratch dir;
+    for (const auto& [name, target] : links) fs::create_symlink(target, dir.path(name));
+    const auto names = dir.names();
+    expect_write_refused(run_install(dir));
+    EXPECT_EQ(dir.names(), names);
+    for (const auto& [name, target] : links) {
+      ASSERT_TRUE(fs::is_symlink(dir.path(name))) << name;
+      EXPECT_EQ(fs::read_symlink(dir.path(name)), target) << name;
+    }
+  }
+}
+
+TEST(InstallFaults, AnInstallerWaitsForTheFolderItWritesIn) {
+  Scratch dir;
+  dir.write("_ZTV.INI", kOld);
+  zt::testing::FolderLockHolder lock(dir.dir());
+  ASSERT_TRUE(lock.held());
+  std::atomic<bool> done{false};
+  zt::testing::RunResult r;
+  std::thread run([&] {
+    r = run_install(dir);
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(done) << "the installer did not wait for the folder";
+  EXPECT_EQ(dir.read("_ZTV.INI"), kOld);
+  lock.release();
+  run.join();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(dir.read("_ZTV.INI"), kVgaSettings);
+}
+
+// Installers at the same time each write the whole file in turn. (Each run
+// waits a second after writing, so they run all at once rather than in
+// rounds.)
+TEST(InstallFaults, InstallersAtTheSameTimeLeaveOneWholeFile) {
+  Scratch dir;
+  const std::vector<std::string> videos = {"9,2", "3,1", "6,0", "4,1"};
+  constexpr std::size_t kRuns = 16;
+  std::vector<zt::testing::RunResult> results(kRuns);
+  std::vector<std::thread> runs;
+  runs.reserve(kRuns);
+  for (std::size_t i = 0; i < kRuns; ++i) {
+    runs.emplace_back([&, i] {
+      RunOptions options;
+      options.env["ZTV_VIDEO"] = videos[i % videos.size()];
+      results[i] =
+          zt::testing::run(zt::testing::program("install"), {}, "\n\n", dir.dir(), options);
+    });
+  }
+  for (auto& run : runs) run.join();
+  for (const auto& r : results) EXPECT_EQ(r.exit_code, 0);
+  const auto written = dir.read("_ZTV.INI");
+  const std::vector<std::string> whole = {kVgaSettings, install::testing::settings_for("3", "1"),
+                                          install::testing::settings_for("6", "0"),
+                                          install::testing::settings_for("4", "1")};
+  EXPECT_NE(std::find(whole.begin(), whole.end(), written.value_or("")), whole.end());
+  EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+}
+
+TEST(InstallFaults, TheFolderIsSyncedAfterTheRename) {
+  Scratch dir;
+  dir.write("_ZTV.INI", kOld);
+  zt::testing::RunResult r;
+  const auto trace =
+      zt::testing::trace_files(zt::testing::program("install"), {}, "\n\n", dir.dir(), &r);
+  if (!trace) GTEST_SKIP() << "strace cannot be run here";
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(trace->find("rename"), std::string::npos) << *trace;
+  EXPECT_EQ(zt::testing::renames_without_folder_sync(*trace), std::vector<std::string>{}) << *trace;
+  EXPECT_EQ(dir.read("_ZTV.INI"), kVgaSettings);
 }
 
 // Runs the installer with pipes and the given input, waits until its output

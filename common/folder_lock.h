@@ -1,0 +1,26 @@
+// Runs that write the same files take turns: each holds the folders it writes
+// in from before its first write until its last file is in place, and a
+// second run waits there, then does its whole job.
+#pragma once
+
+#include <initializer_list>
+#include <vector>
+
+#include "files.h"
+
+namespace zt {
+
+class FolderLock {
+ public:
+  // Waits until this run holds every folder that one of the files is
+  // written in.
+  explicit FolderLock(std::initializer_list<const OutputFile*> files);
+  ~FolderLock();
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  std::vector<int> fds_;
+};
+
+}  // namespace zt

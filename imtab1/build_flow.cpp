@@ -1,0 +1,108 @@
+#include "build_flow.h"
+
+#include <string>
+#include <vector>
+
+#include "banner.h"
+#include "checking_pass.h"
+#include "console.h"
+#include "error_slots.h"
+#include "exchange_sort.h"
+#include "exit_codes.h"
+#include "files.h"
+#include "folder_lock.h"
+#include "record_writer.h"
+
+namespace imtab1 {
+namespace {
+
+const char* const kRegistry = "_user1.dat";
+
+[[noreturn]] void stop(std::string_view message) {
+  zt::say(message);
+  zt::flush_console();
+  std::exit(zt::kExitFailed);
+}
+
+[[noreturn]] void usage() {
+  for (const char* line :
+       {"USAGE: IMTAB1 infile outfile", "",
+        "This program convert dictionary table of character type",
+        "in GB or BIG5 text file to a dictionary file to be",
+        "used in user-defined input type I in ZTX or ZTV.", "",
+        "Example 1: IMTAB1 WUBI.GB WUBI.DIC", "", "Example 2: IMTAB1 XINGPIN.GB XINGPIN.DIC", "",
+        "Example 3: IMTAB1 mydic.b5 test.dic"}) {
+    zt::say_line(line);
+  }
+  std::exit(zt::kExitUsage);
+}
+
+}  // namespace
+
+int run(int argc, char** argv, SortRows sort_rows) {
+  std::vector<BUF> rows;
+  rows.reserve(kMaxLine);
+
+  const std::string title = "IMTAB1.EXE Version 1.2 -- " + std::string(zt::kMakerNotice);
+  zt::opening_sequence({title});
+  if (argc != 3) usage();
+  const std::string table_name = argv[1];
+  const std::string dictionary_name = argv[2];
+
+  auto table = zt::InputFile::open(table_name, zt::InputFile::Access::Stream);
+  if (!table) stop("Input file not found!");
+  // Nothing is created before these: the table and the registry survive.
+  if (zt::same_file(table_name, dictionary_name)) stop("The output file is the input file!");
+  if (zt::same_file(dictionary_name, kRegistry)) stop("The output file can not be _USER1.DAT!");
+  if (zt::same_file(table_name, kRegistry)) stop("The input file can not be _USER1.DAT!");
+  // Compared again with the open table as the files are started.
+  auto dictionary =
+      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
+  if (dictionary.is_input) stop("The output file is the input file!");
+  if (!dictionary.file) stop("Can not write output file!");
+  auto registry =
+      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
+  if (registry.is_input) stop("The input file can not be _USER1.DAT!");
+  if (!registry.file) stop("Can not write output file!");
+
+  zt::say("Reading data...");
+  for (;;) {
+    BUF row;
+    const LineResult result = GetLine(*table, row);
+    if (table->failed()) stop("\nInput file not found!");
+    if (result == LineResult::End) break;
+    if (result != LineResult::Row) show_error(error_slot(result));
+    zt::say("Reading Line: " + std::to_string(rows.size()) + "\n");
+    if (rows.size() == kMaxLine) show_error(ErrorSlot::TooManyRows);
+    rows.push_back(row);
+  }
+  zt::say("\n");
+  if (rows.empty()) show_error(ErrorSlot::NoRows);
+  zt::say("Total line= " + std::to_string(rows.size()) + "\n");
+
+  zt::say("Sorting data");
+  const int sorting_dots = sort_dots(rows.size());
+  sort_rows(rows);
+  zt::say(std::string(static_cast<std::size_t>(sorting_dots), '.') + "\n");
+
+  zt::say("Checking data\n");
+  const int check_dots = drop_repeated_rows(rows);
+  zt::say(std::string(static_cast<std::size_t>(check_dots), '.') + "\n");
+
+  zt::say("Writing data to " + dictionary_name + "\n");
+  const Layout layout = layout_of(rows);
+  // Another run writing this registry or dictionary finishes first.
+  const zt::FolderLock turn({&*dictionary.file, &*registry.file});
+  write_records(rows, layout, *dictionary.file);
+  registry.file->write(registry_line(dictionary_name, layout));
+  zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
+  if (!pair[0]->finish() || !pair[1]->finish() || !zt::put_in_place(pair))
+    stop("Can not write output file!");
+
+  zt::say("\n");
+  zt::say_line(table_name + " has been successfully converted to " + dictionary_name);
+  zt::say_line("_USER1.DAT has been updated!");
+  return zt::kExitOk;
+}
+
+}  // namespace imtab1
