@@ -22,6 +22,9 @@ command -v cppcheck >/dev/null || needed+=(cppcheck)
 # configurations (libopencc-data) serve the speed benchmark.
 command -v opencc_dict >/dev/null || needed+=(opencc)
 [ -f /usr/share/opencc/s2t.json ] || needed+=(libopencc-data)
+# The Chinese texts of the XLATE benchmark.
+[ -d /usr/share/man/zh_CN ] || needed+=(manpages-zh)
+[ -f /usr/share/games/fortunes/chinese ] || needed+=(fortunes-zh)
 if [ ${#needed[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing: ${needed[*]} (run as root, or install them with apt-get)" >&2
