@@ -19,7 +19,7 @@ command -v clang-tidy >/dev/null || needed+=(clang-tidy)
 command -v cppcheck >/dev/null || needed+=(cppcheck)
 [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
 # OpenCC: its dictionaries (which opencc brings) regenerate GB2BIG.TAB; its
-# configurations (libopencc-data) serve the speed benchmark.
+# configurations (libopencc-data) serve its coverage check.
 command -v opencc_dict >/dev/null || needed+=(opencc)
 [ -f /usr/share/opencc/s2t.json ] || needed+=(libopencc-data)
 # The Chinese texts of the XLATE benchmark.
