@@ -100,6 +100,11 @@ class CVTCODE {
         put_single(b);
       }
     }
+    // Document: the backslash before the code has closed the run.
+    void escaped_code(zt::Code gb) {
+      if (ChFlag) EndCh();
+      code(gb);
+    }
     void code(zt::Code gb) {
       const zt::Code hz = static_cast<zt::Code>(gb - 0x8080);
       if (ChFlag) {
@@ -128,7 +133,7 @@ class CVTCODE {
   bool ztx_document_;
   Writer writer_;
   GbTextReader gb_;
-  ZtxBodyReader<Writer> ztx_;
+  ZtxBodyReader ztx_;
 };
 
 }  // namespace xlate
