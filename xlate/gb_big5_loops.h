@@ -72,8 +72,9 @@ class GbToBig5 {
   bool has_lead_ = false;
 };
 
-// Entry 3: BIG5 text to GB. Control bytes other than CR are dropped, so a
-// CR LF line end keeps only its CR; bytes 0x20 to 0xA0 are copied.
+// Entry 3: BIG5 text to GB. Every line end becomes CR: CR LF keeps its CR, a
+// LF that does not follow a single-byte CR (a Unix line end) is written as
+// CR. Other control bytes are dropped; bytes 0x20 to 0xA0 are copied.
 template <typename Table>
 class Big5ToGb {
  public:
@@ -98,7 +99,10 @@ class Big5ToGb {
         }
       } else if (byte >= 0x20 || byte == '\r') {
         *out++ = byte;
+      } else if (byte == '\n' && !after_cr_) {
+        *out++ = '\r';
       }
+      after_cr_ = byte == '\r';
     }
     return out;
   }
@@ -113,6 +117,7 @@ class Big5ToGb {
   const Table& table_;
   unsigned char lead_ = 0;
   bool has_lead_ = false;
+  bool after_cr_ = false;  // the last byte was a single-byte CR
 };
 
 }  // namespace xlate

@@ -92,16 +92,20 @@ std::size_t big5_length(std::span<const unsigned char> text, bool ztx) {
   return n;
 }
 
-// Entry 3: control bytes but CR dropped, two bytes per complete code.
+// Entry 3: control bytes but CR and a LF that ends a line dropped, two bytes
+// per complete code.
 std::size_t gb_length(std::span<const unsigned char> text) {
   std::size_t n = 0;
+  bool after_cr = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] >= 0xA1) {
+    const unsigned char b = text[i];
+    if (b >= 0xA1) {
       if (i + 1 < text.size()) n += 2;
       ++i;
-    } else if (text[i] >= 0x20 || text[i] == '\r') {
+    } else if (b >= 0x20 || b == '\r' || (b == '\n' && !after_cr)) {
       ++n;
     }
+    after_cr = b == '\r';
   }
   return n;
 }
