@@ -288,6 +288,23 @@ TEST(XlateFlow, CutsIntoNumberedPieces) {
   }
 }
 
+// The README's command joins the pieces in their numbered order, also past
+// the ninth piece, where "cat STEM.*" would put part.10 before part.2.
+TEST(XlateFlow, ThePiecesJoinBackToTheInput) {
+  Scratch dir;
+  std::string input;
+  for (int i = 0; input.size() < 12 * 65000; ++i) input += "line " + std::to_string(i) + "\r\n";
+  dir.write("big.txt", input);
+  const auto r = xlate(dir, {"big.txt", "part.txt"}, "4\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  ASSERT_TRUE(dir.read("part.13"));
+  const std::string join =
+      "i=1; while [ -e \"part.$i\" ]; do cat \"part.$i\"; i=$((i+1)); done > joined";
+  const auto joined = zt::testing::run("/bin/sh", {"-c", join}, "", dir.dir());
+  ASSERT_EQ(joined.exit_code, 0) << joined.err;
+  EXPECT_EQ(dir.read("joined"), input);
+}
+
 TEST(XlateFlow, CuttingAnEmptyFileWritesOneEmptyPiece) {
   Scratch dir;
   dir.write("in.txt", "");
