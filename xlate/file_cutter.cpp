@@ -143,19 +143,15 @@ std::optional<zt::OutputFile> open_piece(const std::string& stem, std::uint64_t 
 }  // namespace
 
 CutResult cut_file(zt::InputFile& in, const std::string& stem) {
-  constexpr std::size_t kChunk = 1 << 18;
-  const auto buffer = std::make_unique<unsigned char[]>(kChunk);
   std::uint64_t number = 1;
   auto piece = open_piece(stem, number);
   if (!piece) return CutResult::PieceFailed;
   PieceCutter cutter;
-  for (;;) {
-    const std::size_t got = in.read({buffer.get(), kChunk});
-    if (got == 0) break;
-    std::span<const unsigned char> part(buffer.get(), got);
+  // The pieces are written from the input's own blocks, with no copy.
+  for (auto part = in.next_block(); !part.empty(); part = in.next_block()) {
     while (!part.empty()) {
       const PieceCutter::Step step = cutter.next(part);
-      piece->write(part.first(step.taken));
+      piece->write_through(part.first(step.taken));
       part = part.subspan(step.taken);
       if (!step.piece_full) continue;
       // Start a new piece.
