@@ -10,7 +10,6 @@
 namespace xlate {
 namespace {
 
-constexpr zt::Code kMarker = 0xFFFF;
 constexpr std::size_t kCodes = 0x10000;
 
 // A lookup's scan depends on the code looked for only where it matches: up to
@@ -38,7 +37,7 @@ class ForwardFollower {
       }
       return;
     }
-    after_marker_ = word == kMarker;
+    after_marker_ = word == zt::kTableMarker;
   }
   // The table ended right after a GB code: the lookup finds no answer.
   void finish() {
@@ -63,10 +62,10 @@ class ReverseFollower {
   void feed(zt::Code word) {
     switch (state_) {
       case State::SeekMarker:
-        if (word == kMarker) state_ = State::ReadGb;
+        if (word == zt::kTableMarker) state_ = State::ReadGb;
         return;
       case State::ReadGb:
-        if (word == kMarker) {
+        if (word == zt::kTableMarker) {
           state_ = State::Ended;
           return;
         }
@@ -76,7 +75,7 @@ class ReverseFollower {
         return;
       case State::Compare:
         if (answers_[word] == G2BCODE::kNone) answers_[word] = gb_ + 1u;
-        if (word == kMarker) {
+        if (word == zt::kTableMarker) {
           state_ = State::ReadGb;
         } else if (++compared_ == 4) {
           state_ = State::SeekMarker;
@@ -99,7 +98,9 @@ class ReverseFollower {
 
 G2BCODE::G2BCODE()
     : forward_(std::make_unique<std::uint32_t[]>(kCodes)),
-      reverse_(std::make_unique<std::uint32_t[]>(kCodes)) {}
+      reverse_(std::make_unique<std::uint32_t[]>(kCodes)),
+      big5_of_(std::make_unique<zt::Code[]>(kCodes)),
+      gb_of_(std::make_unique<zt::Code[]>(kCodes)) {}
 
 template <typename NextByte>
 void G2BCODE::build(NextByte next_byte) {
@@ -118,6 +119,14 @@ void G2BCODE::build(NextByte next_byte) {
     reverse.feed(word);
   }
   forward.finish();
+  for (std::size_t code = 0; code < kCodes; ++code) {
+    auto big5 = static_cast<zt::Code>(code);
+    G2B(big5);
+    big5_of_[code] = big5;
+    auto gb = static_cast<zt::Code>(code);
+    B2G(gb);
+    gb_of_[code] = gb;
+  }
 }
 
 bool G2BCODE::load(zt::InputFile& table) {

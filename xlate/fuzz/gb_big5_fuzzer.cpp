@@ -1,8 +1,9 @@
 // A fuzzed GB2BIG.TAB and a fuzzed text: the first two bytes give the table's
 // length, the table follows, the rest is the text. Invariants: the indexed
-// lookups answer as the literal scan does, the conversion loops write the
-// same bytes through either (whole, or in two pieces), and their output
-// lengths follow from the text.
+// lookups answer as the literal scan does, the fast conversion loops on the
+// index write what the byte-by-byte reference loops write through the scan
+// (however the text is cut into pieces), and the output lengths follow from
+// the text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,11 @@
 #include <string>
 #include <utility>
 
+#include "fuzz_helpers.h"
 #include "g2b_code.h"
 #include "g2b_scan.h"
 #include "gb_big5_loops.h"
+#include "reference_loops.h"
 #include "ztx_document.h"
 
 namespace {
@@ -51,30 +54,6 @@ void check_code(const xlate::G2BCODE& index, const ScanTable& scan, Code code) {
   a = code;
   b = code;
   if (index.B2G(a) != scan.B2G(b) || a != b) std::abort();
-}
-
-// The text fed in two pieces, cut where the fuzzer says.
-template <typename Coder>
-std::string run(Coder& coder, std::span<const unsigned char> text, std::size_t cut) {
-  std::string out(Coder::max_output(text.size()) + 4, '\0');
-  auto* start = reinterpret_cast<unsigned char*>(out.data());
-  unsigned char* end = coder.feed(text.first(cut), start);
-  end = coder.feed(text.subspan(cut), end);
-  out.resize(static_cast<std::size_t>(end - start));
-  return out;
-}
-
-template <typename Table>
-std::string to_big5(const Table& table, std::span<const unsigned char> text, bool ztx,
-                    std::size_t cut) {
-  xlate::GbToBig5 coder(table, ztx);
-  return run(coder, text, cut);
-}
-
-template <typename Table>
-std::string to_gb(const Table& table, std::span<const unsigned char> text, std::size_t cut) {
-  xlate::Big5ToGb coder(table);
-  return run(coder, text, cut);
 }
 
 // Entry 2: one byte per single byte (two for a document's CR), two per
@@ -134,15 +113,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t i = 0; i + 1 < table.size(); ++i)
     check_code(index, scan, zt::code_of(table[i], table[i + 1]));
 
-  // The same output whole, and in two pieces through the literal scan.
+  // The fast loops on the index write what the reference loops write
+  // through the literal scan, however the text is cut.
   const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
   for (const bool ztx : {false, true}) {
-    const std::string by_index = to_big5(index, text, ztx, 0);
-    if (by_index != to_big5(scan, text, ztx, cut)) std::abort();
-    if (by_index.size() != big5_length(text, ztx)) std::abort();
+    const xlate::fuzz::Bytes expected = xlate::reference::gb_to_big5(scan, text, ztx);
+    xlate::fuzz::check_pieces([&] { return xlate::GbToBig5(index, ztx); }, text, cut, input,
+                              expected);
+    if (expected.size() != big5_length(text, ztx)) std::abort();
   }
-  const std::string by_index = to_gb(index, text, 0);
-  if (by_index != to_gb(scan, text, cut)) std::abort();
-  if (by_index.size() != gb_length(text)) std::abort();
+  const xlate::fuzz::Bytes expected = xlate::reference::big5_to_gb(scan, text);
+  xlate::fuzz::check_pieces([&] { return xlate::Big5ToGb(index); }, text, cut, input, expected);
+  if (expected.size() != gb_length(text)) std::abort();
   return 0;
 }

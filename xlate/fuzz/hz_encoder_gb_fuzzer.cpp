@@ -1,12 +1,14 @@
-// The HZ encoder on GB text: no output line is longer than 79 bytes, the output
-// does not depend on where the input's buffers end, and on well-formed GB text
-// the decoder gives the text back, less the encoder's own LF line breaks.
+// The HZ encoder on GB text: it equals the byte-by-byte reference loop wherever
+// the input's buffers end, no output line is longer than 79 bytes, and on
+// well-formed GB text the decoder gives the text back, less the encoder's own
+// LF line breaks.
 #include <cstddef>
 #include <cstdint>
 
 #include "fuzz_helpers.h"
 #include "hz_decoder.h"
 #include "hz_encoder.h"
+#include "reference_loops.h"
 
 namespace {
 
@@ -50,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = data[0] % (size + 1);
   const std::span<const unsigned char> raw(data + 1, size - 1);
 
-  const Bytes hz = xlate::fuzz::run(xlate::CVTCODE(false), raw, split);
+  const Bytes hz = xlate::reference::to_hz(raw, false);
+  xlate::fuzz::check_pieces([] { return xlate::CVTCODE(false); }, raw, split, {data, size}, hz);
   check(xlate::fuzz::longest_line(hz) <= 79);
-  check(hz == xlate::fuzz::run(xlate::CVTCODE(false), raw, raw.size()));
 
   const Bytes gb = well_formed(raw);
   const Bytes gb_hz = xlate::fuzz::run(xlate::CVTCODE(false), gb, split);
