@@ -139,6 +139,35 @@ std::size_t transform_pairs_until(const unsigned char* in, const unsigned char* 
   return (i + static_cast<std::size_t>(std::countr_zero(m))) / 2;
 }
 
+// Of 16 bytes, the ones that are the second byte of a two-byte character,
+// when byte 0 starts a character and `leads` marks the bytes that start a
+// two-byte character unless they are a second byte themselves. Eight bytes at
+// a time through a table.
+struct SecondBytes {
+  unsigned char mask[2][256];   // for a first byte that is (1) or is not (0) a second byte
+  unsigned char carry[2][256];  // whether the byte after the eight is a second byte
+  constexpr SecondBytes() : mask{}, carry{} {
+    for (unsigned in = 0; in < 2; ++in) {
+      for (unsigned leads = 0; leads < 256; ++leads) {
+        unsigned second = in, m = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+          m |= second << k;
+          second = !second && ((leads >> k) & 1u);
+        }
+        mask[in][leads] = static_cast<unsigned char>(m);
+        carry[in][leads] = static_cast<unsigned char>(second);
+      }
+    }
+  }
+};
+inline constexpr SecondBytes kSecondBytes;
+
+inline unsigned second_bytes(unsigned leads) {
+  const unsigned low = leads & 0xFFu, high = (leads >> 8) & 0xFFu;
+  const unsigned carry = kSecondBytes.carry[0][low];
+  return kSecondBytes.mask[0][low] | unsigned{kSecondBytes.mask[carry][high]} << 8;
+}
+
 // One pair, the same way.
 inline void pair_minus_8080(const unsigned char* in, unsigned char* out) {
   const unsigned code = ((unsigned{in[0]} << 8) + in[1] + 0x10000u - 0x8080u) & 0xFFFFu;

@@ -24,8 +24,6 @@ class GbToBig5 {
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
 
  private:
-  unsigned char* convert(unsigned char lead, unsigned char trail, unsigned char* out) const;
-
   const zt::Code* big5_of_;
   bool ztx_;
   std::uint64_t header_left_;
