@@ -6,7 +6,6 @@
 #include <optional>
 
 #include "charcodes.h"
-#include "console.h"
 
 namespace xlate {
 
@@ -93,18 +92,21 @@ bool piece_hits_input(const std::string& stem, const std::string& input_path,
 
 namespace {
 
-std::optional<zt::OutputFile> open_piece(const std::string& stem, std::uint64_t number) {
+std::optional<zt::OutputFile> open_piece(
+    const std::string& stem, std::uint64_t number,
+    const std::function<void(const std::string& piece)>& piece_created) {
   const std::string name = piece_name(stem, number);
   auto piece = zt::OutputFile::create(name, zt::OutputFile::Mode::Truncate);
-  if (piece) zt::say_line("Now writing " + name + "...");
+  if (piece) piece_created(name);
   return piece;
 }
 
 }  // namespace
 
-CutResult cut_file(zt::InputFile& in, const std::string& stem) {
+CutResult cut_file(zt::InputFile& in, const std::string& stem,
+                   const std::function<void(const std::string& piece)>& piece_created) {
   std::uint64_t number = 1;
-  auto piece = open_piece(stem, number);
+  auto piece = open_piece(stem, number, piece_created);
   if (!piece) return CutResult::PieceFailed;
   PieceCutter cutter;
   // The pieces are written from the input's own blocks, with no copy.
@@ -116,7 +118,7 @@ CutResult cut_file(zt::InputFile& in, const std::string& stem) {
       if (!step.piece_full) continue;
       // Start a new piece.
       if (!piece->commit()) return CutResult::PieceFailed;
-      piece = open_piece(stem, ++number);
+      piece = open_piece(stem, ++number, piece_created);
       if (!piece) return CutResult::PieceFailed;
     }
     if (piece->failed()) return CutResult::PieceFailed;
