@@ -48,10 +48,10 @@ class ZtxBodyReader {
     for (const unsigned char b : bytes) {
       switch (state_) {
         case State::Start:
-          if (b >= 0x7F) {
+          if (b >= zt::kLeadByte) {
             lead_ = b;
             state_ = State::Lead;
-          } else if (b == '\r') {
+          } else if (b == zt::kCR) {
             handler.line_end();
           } else if (b == '\\') {
             state_ = State::Backslash;
@@ -75,7 +75,7 @@ class ZtxBodyReader {
           if (b == '\\') {
             handler.backslash();
             state_ = State::Start;
-          } else if (b >= 0x7F) {
+          } else if (b >= zt::kLeadByte) {
             // The escape marks a code whose high byte follows: it is dropped.
             lead_ = b;
             state_ = State::EscapedLead;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "charcodes.h"
+
 namespace xlate::fuzz {
 
 using Bytes = std::vector<unsigned char>;
@@ -65,7 +67,7 @@ inline void check(bool ok) {
 inline std::size_t longest_line(const Bytes& text) {
   std::size_t longest = 0, line = 0;
   for (const unsigned char c : text) {
-    line = (c == '\n' || c == '\r') ? 0 : line + 1;
+    line = (c == zt::kLF || c == zt::kCR) ? 0 : line + 1;
     if (line > longest) longest = line;
   }
   return longest;
@@ -74,7 +76,7 @@ inline std::size_t longest_line(const Bytes& text) {
 inline Bytes without_lf(const Bytes& text) {
   Bytes out;
   for (const unsigned char c : text)
-    if (c != '\n') out.push_back(c);
+    if (c != zt::kLF) out.push_back(c);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "charcodes.h"
 #include "fuzz_helpers.h"
 #include "g2b_code.h"
 #include "g2b_scan.h"
@@ -61,8 +62,8 @@ void check_code(const xlate::G2BCODE& index, const ScanTable& scan, Code code) {
 std::size_t big5_length(std::span<const unsigned char> text, bool ztx) {
   std::size_t i = ztx ? xlate::kZtxHeaderSize : 0, n = 0;
   for (; i < text.size(); ++i) {
-    if (text[i] < 0x7F) {
-      n += ztx && text[i] == '\r' ? 2 : 1;
+    if (text[i] < zt::kLeadByte) {
+      n += ztx && text[i] == zt::kCR ? 2 : 1;
     } else if (i + 1 < text.size()) {
       n += 2;
       ++i;
@@ -81,10 +82,10 @@ std::size_t gb_length(std::span<const unsigned char> text) {
     if (b >= 0xA1) {
       if (i + 1 < text.size()) n += 2;
       ++i;
-    } else if (b >= 0x20 || b == '\r' || (b == '\n' && !after_cr)) {
+    } else if (b >= 0x20 || b == zt::kCR || (b == zt::kLF && !after_cr)) {
       ++n;
     }
-    after_cr = b == '\r';
+    after_cr = b == zt::kCR;
   }
   return n;
 }
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Every code the table names, at either byte alignment; the codes of the
   // text are compared through the loops below.
-  check_code(index, scan, 0xFFFF);
+  check_code(index, scan, zt::kTableMarker);
   check_code(index, scan, 0x0000);
   for (std::size_t i = 0; i + 1 < table.size(); ++i)
     check_code(index, scan, zt::code_of(table[i], table[i + 1]));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "charcodes.h"
 #include "fuzz_helpers.h"
 #include "hz_decoder.h"
 #include "hz_encoder.h"
@@ -21,7 +22,7 @@ Bytes well_formed(std::span<const unsigned char> in) {
   Bytes gb;
   for (std::size_t i = 0; i < in.size(); ++i) {
     const unsigned char b = in[i];
-    if (b < 0x7F) {
+    if (b < zt::kLeadByte) {
       gb.push_back(b);
     } else {
       const unsigned char t = i + 1 < in.size() ? in[++i] : 0;
@@ -38,7 +39,7 @@ bool is_text_plus_lf(const Bytes& with, const Bytes& text) {
   for (const unsigned char c : with) {
     if (j < text.size() && c == text[j]) {
       ++j;
-    } else if (c != '\n') {
+    } else if (c != zt::kLF) {
       return false;
     }
   }

@@ -30,14 +30,14 @@ Bytes body_text(std::span<const unsigned char> body) {
   };
   while (i < body.size()) {
     const unsigned char b = body[i++];
-    if (b >= 0x7F) {
+    if (b >= zt::kLeadByte) {
       if (!code(b)) break;
     } else if (b != '\\') {
       out.push_back(b);
     } else {
       if (i == body.size()) break;
       const unsigned char next = body[i++];
-      if (next >= 0x7F) {
+      if (next >= zt::kLeadByte) {
         if (!code(next)) break;
       } else if (next == '\\') {
         out.push_back('\\');
