@@ -1,8 +1,9 @@
 // The coders' fast paths, sixteen bytes at a time: a run of bytes of one
 // kind copied, or a run of two-byte characters through the HZ transform, up
-// to the first byte of another kind. SSE2, the baseline of x86-64, where the compiler has
-// it; elsewhere (or built with ZT_PORTABLE_BLOCKS, as a test build is) plain
-// loops that give the same answers.
+// to the first byte of another kind; which bytes of a block are second bytes.
+// SSE2, the baseline of x86-64, where the compiler has it; elsewhere (or
+// built with ZT_PORTABLE_BLOCKS, as a test build is) plain loops that give
+// the same answers.
 #pragma once
 
 #include <bit>
@@ -168,7 +169,7 @@ inline unsigned second_bytes(unsigned leads) {
   return kSecondBytes.mask[0][low] | unsigned{kSecondBytes.mask[carry][high]} << 8;
 }
 
-// One pair, the same way.
+// One pair, with 0x8080 taken off or added.
 inline void pair_minus_8080(const unsigned char* in, unsigned char* out) {
   const unsigned code = ((unsigned{in[0]} << 8) + in[1] + 0x10000u - 0x8080u) & 0xFFFFu;
   out[0] = static_cast<unsigned char>(code >> 8);
