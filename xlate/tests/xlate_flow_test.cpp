@@ -293,7 +293,8 @@ TEST(XlateFlow, CutsIntoNumberedPieces) {
 TEST(XlateFlow, ThePiecesJoinBackToTheInput) {
   Scratch dir;
   std::string input;
-  for (int i = 0; input.size() < 12 * 65000; ++i) input += "line " + std::to_string(i) + "\r\n";
+  for (int i = 0; input.size() < std::size_t{12} * 65000; ++i)
+    input += "line " + std::to_string(i) + "\r\n";
   dir.write("big.txt", input);
   const auto r = xlate(dir, {"big.txt", "part.txt"}, "4\n");
   ASSERT_EQ(r.exit_code, 0) << r.out;
