@@ -51,6 +51,10 @@ void put(CvtWriter& w, unsigned char b) {
   }
 }
 
+// The writer's steps are inlined wherever they are called (always_inline):
+// one call left out of line would keep the writer in memory instead of in
+// registers for the whole fast loop.
+
 // A single-byte character: the run closed, then on the current line or, if
 // it does not fit, on the next.
 [[gnu::always_inline]] inline void single(CvtWriter& w, unsigned char b) {
