@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "table_search.h"
 
@@ -11,6 +12,12 @@ namespace xlate {
 namespace {
 
 constexpr std::size_t kCodes = 0x10000;
+
+// Every entry of a flat array set to one code, by doubling copies.
+void fill_codes(zt::Code* codes, zt::Code value) {
+  codes[0] = value;
+  for (std::size_t n = 1; n < kCodes; n *= 2) std::memcpy(codes + n, codes, n * sizeof codes[0]);
+}
 
 // A lookup's scan depends on the code looked for only where it matches: up to
 // its first match, every scan reads the table the same way. So one pass that
@@ -109,6 +116,7 @@ void G2BCODE::build(NextByte next_byte) {
   std::memset(reverse_.get(), 0, kCodes * sizeof reverse_[0]);
   ForwardFollower forward(forward_.get());
   ReverseFollower reverse(reverse_.get());
+  std::vector<zt::Code> words;  // only the table's words can have answers
   for (;;) {
     const int high = next_byte();
     if (high < 0) break;
@@ -117,15 +125,15 @@ void G2BCODE::build(NextByte next_byte) {
     const zt::Code word = zt::code_of(static_cast<unsigned>(high), static_cast<unsigned>(low));
     forward.feed(word);
     reverse.feed(word);
+    words.push_back(word);
   }
   forward.finish();
-  for (std::size_t code = 0; code < kCodes; ++code) {
-    auto big5 = static_cast<zt::Code>(code);
-    G2B(big5);
-    big5_of_[code] = big5;
-    auto gb = static_cast<zt::Code>(code);
-    B2G(gb);
-    gb_of_[code] = gb;
+  // The flat arrays: the substitute, and the answers where there are some.
+  fill_codes(big5_of_.get(), kBig5Substitute);
+  fill_codes(gb_of_.get(), kGbSubstitute);
+  for (const zt::Code word : words) {
+    if (forward_[word] != kNone) big5_of_[word] = static_cast<zt::Code>(forward_[word] - 1);
+    if (reverse_[word] != kNone) gb_of_[word] = static_cast<zt::Code>(reverse_[word] - 1);
   }
 }
 

@@ -103,7 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto table = input.subspan(2, table_size);
   const auto text = input.subspan(2 + table_size);
 
-  xlate::G2BCODE index;
+  // One index for every run (load rebuilds it whole): a new one each run
+  // would spend the run on allocating and clearing its arrays.
+  static xlate::G2BCODE index;
   index.load(table);
   const ScanTable scan(table);
 
