@@ -10,6 +10,14 @@ using Code = std::uint16_t;
 
 inline constexpr Code kNoCharacter = 0xFFFF;
 
+// A byte of this value or more is the first byte of a two-byte character.
+inline constexpr unsigned char kLeadByte = 0x7F;
+// The word that begins each record of GB2BIG.TAB (never a code there).
+inline constexpr Code kTableMarker = 0xFFFF;
+// The two line-end bytes.
+inline constexpr unsigned char kCR = 0x0D;
+inline constexpr unsigned char kLF = 0x0A;
+
 // The BIG5 grid and its image in the ZTV internal code.
 inline constexpr Code ZTVBG = 0xA140;
 inline constexpr Code ZTVEND = 0xD7D4;

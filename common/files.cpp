@@ -166,6 +166,16 @@ std::size_t InputFile::read(std::span<unsigned char> out) {
   return done;
 }
 
+std::span<const unsigned char> InputFile::next_block() {
+  if (pos_ == len_) {
+    if (refill() < 0) return {};
+    pos_ = 0;
+  }
+  const std::span<const unsigned char> block(buf_.get() + pos_, len_ - pos_);
+  pos_ = len_;
+  return block;
+}
+
 bool InputFile::seek(std::uint64_t offset) {
   pos_ = len_ = 0;
   return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
@@ -291,6 +301,11 @@ void OutputFile::write(std::span<const unsigned char> bytes) {
   if (len_ + bytes.size() > kBufferSize) drain();
   std::memcpy(buf_.get() + len_, bytes.data(), bytes.size());
   len_ += bytes.size();
+}
+
+void OutputFile::write_through(std::span<const unsigned char> bytes) {
+  drain();
+  if (!failed_ && !bytes.empty() && !write_all(fd_, bytes.data(), bytes.size())) failed_ = true;
 }
 
 void OutputFile::write(std::string_view text) {

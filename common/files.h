@@ -37,6 +37,10 @@ class InputFile {
   // Up to out.size() bytes; fewer only at the end or on an error.
   std::size_t read(std::span<unsigned char> out);
   bool seek(std::uint64_t offset);
+  // The next block of the file, read straight into the reader's own buffer
+  // and valid until the next read: no copy for a caller that works on it in
+  // place. Empty at the end (or on a read error, see failed()).
+  std::span<const unsigned char> next_block();
   // The length in bytes (seekable files).
   std::uint64_t size() const;
   bool failed() const { return failed_; }
@@ -86,6 +90,9 @@ class OutputFile {
   }
   void write(std::span<const unsigned char> bytes);
   void write(std::string_view text);
+  // Writes the bytes straight to the file, after what is buffered, with no
+  // copy into the buffer: for callers that fill large blocks themselves.
+  void write_through(std::span<const unsigned char> bytes);
   // A write has failed (disk full, I/O error); later writes are dropped.
   bool failed() const { return failed_; }
   // Flushes, syncs and closes. A replacement then waits complete beside its

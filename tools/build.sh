@@ -19,13 +19,16 @@ command -v clang-tidy >/dev/null || needed+=(clang-tidy)
 command -v cppcheck >/dev/null || needed+=(cppcheck)
 [ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
 # OpenCC: its dictionaries (which opencc brings) regenerate GB2BIG.TAB; its
-# configurations (libopencc-data) serve the speed benchmark.
+# configurations (libopencc-data) serve its coverage check.
 command -v opencc_dict >/dev/null || needed+=(opencc)
 [ -f /usr/share/opencc/s2t.json ] || needed+=(libopencc-data)
 # The Unicode Character Database (Unihan's variants, UnicodeData.txt's
 # presentation forms) also regenerates GB2BIG.TAB; Unihan comes compressed.
 [ -f /usr/share/unicode/UnicodeData.txt ] || needed+=(unicode-data)
 command -v bzcat >/dev/null || needed+=(bzip2)
+# The Chinese texts of the XLATE benchmark.
+[ -d /usr/share/man/zh_CN ] || needed+=(manpages-zh)
+[ -f /usr/share/games/fortunes/chinese ] || needed+=(fortunes-zh)
 if [ ${#needed[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing: ${needed[*]} (run as root, or install them with apt-get)" >&2

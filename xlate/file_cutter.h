@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -56,7 +57,8 @@ enum class CutResult {
 };
 
 // Menu entry 4: copies the input from its current position into the pieces,
-// announcing each with "Now writing NAME...".
-CutResult cut_file(zt::InputFile& in, const std::string& stem);
+// reporting the name of each as soon as it has been created.
+CutResult cut_file(zt::InputFile& in, const std::string& stem,
+                   const std::function<void(const std::string& piece)>& piece_created);
 
 }  // namespace xlate

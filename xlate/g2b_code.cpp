@@ -4,14 +4,20 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "table_search.h"
 
 namespace xlate {
 namespace {
 
-constexpr zt::Code kMarker = 0xFFFF;
 constexpr std::size_t kCodes = 0x10000;
+
+// Every entry of a flat array set to one code, by doubling copies.
+void fill_codes(zt::Code* codes, zt::Code value) {
+  codes[0] = value;
+  for (std::size_t n = 1; n < kCodes; n *= 2) std::memcpy(codes + n, codes, n * sizeof codes[0]);
+}
 
 // A lookup's scan depends on the code looked for only where it matches: up to
 // its first match, every scan reads the table the same way. So one pass that
@@ -38,7 +44,7 @@ class ForwardFollower {
       }
       return;
     }
-    after_marker_ = word == kMarker;
+    after_marker_ = word == zt::kTableMarker;
   }
   // The table ended right after a GB code: the lookup finds no answer.
   void finish() {
@@ -63,10 +69,10 @@ class ReverseFollower {
   void feed(zt::Code word) {
     switch (state_) {
       case State::SeekMarker:
-        if (word == kMarker) state_ = State::ReadGb;
+        if (word == zt::kTableMarker) state_ = State::ReadGb;
         return;
       case State::ReadGb:
-        if (word == kMarker) {
+        if (word == zt::kTableMarker) {
           state_ = State::Ended;
           return;
         }
@@ -76,7 +82,7 @@ class ReverseFollower {
         return;
       case State::Compare:
         if (answers_[word] == G2BCODE::kNone) answers_[word] = gb_ + 1u;
-        if (word == kMarker) {
+        if (word == zt::kTableMarker) {
           state_ = State::ReadGb;
         } else if (++compared_ == 4) {
           state_ = State::SeekMarker;
@@ -99,7 +105,9 @@ class ReverseFollower {
 
 G2BCODE::G2BCODE()
     : forward_(std::make_unique<std::uint32_t[]>(kCodes)),
-      reverse_(std::make_unique<std::uint32_t[]>(kCodes)) {}
+      reverse_(std::make_unique<std::uint32_t[]>(kCodes)),
+      big5_of_(std::make_unique<zt::Code[]>(kCodes)),
+      gb_of_(std::make_unique<zt::Code[]>(kCodes)) {}
 
 template <typename NextByte>
 void G2BCODE::build(NextByte next_byte) {
@@ -108,6 +116,7 @@ void G2BCODE::build(NextByte next_byte) {
   std::memset(reverse_.get(), 0, kCodes * sizeof reverse_[0]);
   ForwardFollower forward(forward_.get());
   ReverseFollower reverse(reverse_.get());
+  std::vector<zt::Code> words;  // only the table's words can have answers
   for (;;) {
     const int high = next_byte();
     if (high < 0) break;
@@ -116,8 +125,16 @@ void G2BCODE::build(NextByte next_byte) {
     const zt::Code word = zt::code_of(static_cast<unsigned>(high), static_cast<unsigned>(low));
     forward.feed(word);
     reverse.feed(word);
+    words.push_back(word);
   }
   forward.finish();
+  // The flat arrays: the substitute, and the answers where there are some.
+  fill_codes(big5_of_.get(), kBig5Substitute);
+  fill_codes(gb_of_.get(), kGbSubstitute);
+  for (const zt::Code word : words) {
+    if (forward_[word] != kNone) big5_of_[word] = static_cast<zt::Code>(forward_[word] - 1);
+    if (reverse_[word] != kNone) gb_of_[word] = static_cast<zt::Code>(reverse_[word] - 1);
+  }
 }
 
 bool G2BCODE::load(zt::InputFile& table) {

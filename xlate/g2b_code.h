@@ -30,6 +30,11 @@ class G2BCODE {
   // BIG5 code to GB code. 0 when found, else 1 and incode is kGbSubstitute.
   int B2G(zt::Code& incode) const { return answer(reverse_[incode], kGbSubstitute, incode); }
 
+  // Every code's answer, the substitute where the table has none: one flat
+  // array each way, for the conversion loops.
+  const zt::Code* big5_codes() const { return big5_of_.get(); }
+  const zt::Code* gb_codes() const { return gb_of_.get(); }
+
   // Indexes a whole table file from where it stands. False on a read error
   // (the index then holds nothing).
   bool load(zt::InputFile& table);
@@ -52,6 +57,8 @@ class G2BCODE {
   // cleared index is all zero bytes).
   std::unique_ptr<std::uint32_t[]> forward_;
   std::unique_ptr<std::uint32_t[]> reverse_;
+  std::unique_ptr<zt::Code[]> big5_of_;
+  std::unique_ptr<zt::Code[]> gb_of_;
 };
 
 }  // namespace xlate

@@ -6,8 +6,6 @@
 namespace xlate {
 namespace {
 
-constexpr zt::Code kMarker = 0xFFFF;
-
 // Words high byte first; a lone last byte is the end of the table.
 class WordCursor {
  public:
@@ -21,7 +19,7 @@ class WordCursor {
   // Reads on past the next marker; false at the end of the table.
   bool skip_past_marker() {
     for (std::optional<zt::Code> word = next(); word; word = next()) {
-      if (*word == kMarker) return true;
+      if (*word == zt::kTableMarker) return true;
     }
     return false;
   }
@@ -59,7 +57,7 @@ int scan_b2g(std::span<const unsigned char> table, zt::Code& code) {
     while (next_record) {
       next_record = false;
       const std::optional<zt::Code> gb = words.next();
-      if (!gb || *gb == kMarker) {  // the end of the table
+      if (!gb || *gb == zt::kTableMarker) {  // the end of the table
         code = kGbSubstitute;
         return 1;
       }
@@ -73,7 +71,7 @@ int scan_b2g(std::span<const unsigned char> table, zt::Code& code) {
           code = *gb;
           return 0;
         }
-        if (*big5 == kMarker) {
+        if (*big5 == zt::kTableMarker) {
           next_record = true;
           break;
         }

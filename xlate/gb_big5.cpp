@@ -4,21 +4,16 @@
 #include <memory>
 
 #include "coder_pump.h"
-#include "console.h"
 #include "g2b_code.h"
 #include "gb_big5_loops.h"
 
 namespace xlate {
 namespace {
 
-// The table, found, read and indexed; nullptr (after the message) when no
-// GB2BIG.TAB can be read.
+// The table, found, read and indexed; nullptr when no GB2BIG.TAB can be read.
 std::unique_ptr<G2BCODE> open_table() {
   auto table = std::make_unique<G2BCODE>();
-  if (table->GetPtr() != 0) {
-    zt::say_line("\r\nData file not found!");
-    return nullptr;
-  }
+  if (table->GetPtr() != 0) return nullptr;
   return table;
 }
 

@@ -2,68 +2,64 @@
 
 #include <cstring>
 
+#include "byte_blocks.h"
+
 namespace xlate {
 
-namespace {
-
-// A pair of the GB state: (first * 256 + second + 0x8080) modulo 65536.
-inline unsigned char* put_pair(unsigned char* out, unsigned first, unsigned second) {
-  const unsigned code = ((first << 8) + second + 0x8080u) & 0xFFFFu;
-  *out++ = static_cast<unsigned char>(code >> 8);
-  *out++ = static_cast<unsigned char>(code & 0xFFu);
-  return out;
-}
-
-}  // namespace
-
 unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned char* out) {
-  // The state lives in locals here: the byte stores through `out` could
+  // The state lives in a local here: the byte stores through `out` could
   // otherwise alias the members and force a reload after each one.
   State state = state_;
   const unsigned char* p = bytes.data();
   const unsigned char* const end = p + bytes.size();
+  const auto tilde = [](const blocks::Block& b) { return b.equal('~'); };
+  // A state left open by the last piece takes the first byte.
+  if (p < end && state != State::Ascii && state != State::Gb) {
+    const unsigned char c = *p++;
+    if (state == State::AsciiTilde) {
+      if (c == '~') *out++ = '~';
+      state = c == '{' ? State::Gb : State::Ascii;
+    } else if (state == State::GbTilde) {
+      state = c == '{' ? State::Gb : State::Ascii;
+    } else {
+      const unsigned char pair[2] = {first_, c};
+      blocks::pair_plus_8080(pair, out);
+      out += 2;
+      state = State::Gb;
+    }
+  }
   while (p < end) {
-    switch (state) {
-      case State::Ascii:
-        // Copy up to the next "~".
-        while (p < end && *p != '~') *out++ = *p++;
-        if (p < end) {
-          ++p;
-          state = State::AsciiTilde;
-        }
-        break;
-      case State::AsciiTilde: {
-        const unsigned char d = *p++;
-        if (d == '{') {
-          state = State::Gb;
-        } else {
-          if (d == '~') *out++ = '~';
-          state = State::Ascii;
-        }
+    if (state == State::Ascii) {
+      // Copied up to the next "~".
+      const std::size_t n = blocks::copy_until(p, end, out, tilde);
+      p += n;
+      out += n;
+      if (p == end) break;
+    } else {
+      // Whole pairs while no "~" comes first in a pair.
+      const std::size_t pairs = blocks::transform_pairs_until<false>(p, end, out, tilde);
+      p += 2 * pairs;
+      out += 2 * pairs;
+      if (p == end) break;
+      if (*p != '~') {  // a first byte whose second is in the next piece
+        first_ = *p++;
+        state = State::GbHalf;
         break;
       }
-      case State::Gb:
-        // Whole pairs while no "~" comes.
-        while (p + 1 < end && *p != '~') {
-          out = put_pair(out, p[0], p[1]);
-          p += 2;
-        }
-        if (p == end) break;
-        if (*p == '~') {
-          state = State::GbTilde;
-        } else {
-          first_ = *p;
-          state = State::GbHalf;
-        }
-        ++p;
-        break;
-      case State::GbHalf:
-        out = put_pair(out, first_, *p++);
-        state = State::Gb;
-        break;
-      case State::GbTilde:
-        state = *p++ == '{' ? State::Gb : State::Ascii;
-        break;
+    }
+    // A "~" and the byte after it.
+    if (p + 1 == end) {
+      state = state == State::Ascii ? State::AsciiTilde : State::GbTilde;
+      ++p;
+      break;
+    }
+    const unsigned char d = p[1];
+    p += 2;
+    if (d == '{') {
+      state = State::Gb;
+    } else {
+      if (d == '~' && state == State::Ascii) *out++ = '~';
+      state = State::Ascii;
     }
   }
   state_ = state;

@@ -11,8 +11,9 @@ namespace xlate {
 
 class HzDecoder {
  public:
-  // Room that feed() may need for an input of n bytes.
-  static constexpr std::size_t max_output(std::size_t n) { return n + 1; }
+  // Room that feed() may need for an input of n bytes (it writes whole
+  // blocks of 16 bytes at a time).
+  static constexpr std::size_t max_output(std::size_t n) { return n + 1 + 16; }
 
   // Decodes the next bytes into out, which has room for max_output(bytes.size());
   // returns the end of what was written. A character cut off by the end of the

@@ -1,65 +1,223 @@
 #include "hz_encoder.h"
 
+#include "byte_blocks.h"
+#include "charcodes.h"
+
 namespace xlate {
+namespace {
+
+// CvtFile's three writes, on its state and the place the output goes. It
+// works on a copy of CVTCODE's state: the byte stores through p could
+// otherwise alias the members and force a reload after each one.
+struct CvtWriter {
+  static constexpr int Length = CvtState::Length;
+  unsigned char* p;
+  int count;
+  bool ChFlag;
+
+  void StartCh() {
+    *p++ = '~';
+    *p++ = '{';
+    ChFlag = true;
+    count += 2;
+  }
+  void EndCh() {
+    *p++ = '~';
+    *p++ = '}';
+    ChFlag = false;
+    count += 2;
+  }
+  void LineFeed() {
+    *p++ = zt::kLF;
+    count = 0;
+  }
+};
+
+CvtWriter writer_for(const CvtState& state, unsigned char* out) {
+  return {out, state.count, state.ChFlag};
+}
+void keep(const CvtWriter& w, CvtState& state) {
+  state.count = w.count;
+  state.ChFlag = w.ChFlag;
+}
+
+// A byte as it is written, "~" doubled, with no line check.
+void put(CvtWriter& w, unsigned char b) {
+  *w.p++ = b;
+  ++w.count;
+  if (b == '~') {
+    *w.p++ = '~';
+    ++w.count;
+  }
+}
+
+// The writer's steps are inlined wherever they are called (always_inline):
+// one call left out of line would keep the writer in memory instead of in
+// registers for the whole fast loop.
+
+// A single-byte character: the run closed, then on the current line or, if
+// it does not fit, on the next.
+[[gnu::always_inline]] inline void single(CvtWriter& w, unsigned char b) {
+  if (w.ChFlag) w.EndCh();
+  const int width = b == '~' ? 2 : 1;
+  if (w.count + width > CvtWriter::Length) w.LineFeed();
+  put(w, b);
+}
+
+// GB text: CR and LF are copied and start a new line.
+void copied_line_end(CvtWriter& w, unsigned char b) {
+  if (w.ChFlag) w.EndCh();
+  *w.p++ = b;
+  w.count = 0;
+}
+
+// Room for one more two-byte character: inside a run it needs room for
+// itself and the closing "~}", a new run for "~{" as well.
+[[gnu::always_inline]] inline void room_for_code(CvtWriter& w) {
+  if (w.ChFlag) {
+    if (CvtWriter::Length < w.count + 4) {
+      w.EndCh();
+      w.LineFeed();
+      w.StartCh();
+    }
+  } else {
+    if (CvtWriter::Length < w.count + 6) w.LineFeed();
+    w.StartCh();
+  }
+}
+
+[[gnu::always_inline]] inline void code(CvtWriter& w, zt::Code gb) {
+  room_for_code(w);
+  const unsigned char pair[2] = {zt::high_byte(gb), zt::low_byte(gb)};
+  blocks::pair_minus_8080(pair, w.p);
+  w.p += 2;
+  w.count += 2;
+}
+
+// GB text: the run of single-byte characters other than "~", CR and LF that
+// starts at p, a line at a time; returns where it ends.
+const unsigned char* plain_run(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
+  const auto other = [](const blocks::Block& b) {
+    return b.at_least(zt::kLeadByte) | b.equal(zt::kCR) | b.equal(zt::kLF) | b.equal('~');
+  };
+  if (w.ChFlag) w.EndCh();
+  for (;;) {
+    if (w.count >= CvtWriter::Length) w.LineFeed();
+    const std::size_t n = blocks::copy_until(p, end, w.p, other);
+    const auto room = static_cast<std::size_t>(CvtWriter::Length - w.count);
+    const std::size_t take = n < room ? n : room;
+    w.p += take;
+    w.count += static_cast<int>(take);
+    p += take;
+    if (n <= room) return p;
+  }
+}
+
+// GB text: the run of two-byte codes that starts at p (at least one whole),
+// as many to a line as room_for_code allows; returns where it ends.
+const unsigned char* code_run(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
+  const auto single_byte = [](const blocks::Block& b) { return b.below(zt::kLeadByte); };
+  for (;;) {
+    room_for_code(w);
+    const std::size_t pairs = blocks::transform_pairs_until<true>(p, end, w.p, single_byte);
+    const auto fit = static_cast<std::size_t>((CvtWriter::Length - w.count - 2) / 2);
+    const std::size_t take = pairs < fit ? pairs : fit;
+    w.p += 2 * take;
+    w.count += static_cast<int>(2 * take);
+    p += 2 * take;
+    if (pairs <= fit) return p;
+  }
+}
+
+// What the document reader hands over (see ZtxBodyReader).
+struct BodyWriter {
+  CvtWriter& w;
+
+  void single(unsigned char b) { xlate::single(w, b); }
+  void backslash() { xlate::single(w, '\\'); }
+  // A document's CR ends the line as CR LF.
+  void line_end() {
+    if (w.ChFlag) w.EndCh();
+    *w.p++ = zt::kCR;
+    w.LineFeed();
+  }
+  // A backslash before a single-byte character is kept with it.
+  void escaped(unsigned char b) {
+    if (w.ChFlag) w.EndCh();
+    if (w.count >= CvtWriter::Length) {
+      w.LineFeed();
+      put(w, '\\');
+      put(w, b);
+      return;
+    }
+    put(w, '\\');
+    if (b == zt::kCR) {
+      line_end();
+    } else {
+      xlate::single(w, b);
+    }
+  }
+  void code(zt::Code gb) { xlate::code(w, gb); }
+  // The backslash before the code is a single-byte character: it has closed
+  // the run, and the code starts a new one.
+  void escaped_code(zt::Code gb) {
+    if (w.ChFlag) w.EndCh();
+    xlate::code(w, gb);
+  }
+};
+
+}  // namespace
 
 CVTCODE::CVTCODE(bool ztx_document) : ztx_document_(ztx_document) {}
 
 unsigned char* CVTCODE::feed(std::span<const unsigned char> bytes, unsigned char* out) {
-  // The writer works on a local copy: the byte stores through its pointer
-  // could otherwise alias its members and force a reload after each one.
-  Writer w = writer_;
-  w.p = out;
-  if (ztx_document_) {
-    ztx_.feed(bytes, w);
-    writer_ = w;
-    return w.p;
+  if (!ztx_document_) return feed_gb_text(bytes, out);
+  CvtWriter w = writer_for(state_, out);
+  BodyWriter body{w};
+  ztx_.feed(bytes, body);
+  keep(w, state_);
+  return w.p;
+}
+
+// GB text goes a run at a time: bytes of 0x7F or more start a two-byte code,
+// CR and LF end lines.
+unsigned char* CVTCODE::feed_gb_text(std::span<const unsigned char> bytes, unsigned char* out) {
+  CvtWriter w = writer_for(state_, out);
+  const unsigned char* p = bytes.data();
+  const unsigned char* const end = p + bytes.size();
+  if (has_lead_ && p < end) {
+    code(w, zt::code_of(lead_, *p++));
+    has_lead_ = false;
   }
-  std::size_t i = 0;
-  const std::size_t n = bytes.size();
-  if (gb_.in_code && n > 0) {
-    w.code(zt::code_of(gb_.lead, bytes[0]));
-    gb_.in_code = false;
-    i = 1;
-  }
-  while (i < n) {
-    const unsigned char b = bytes[i];
-    if (b >= 0x7F) {
-      if (i + 1 == n) {
-        gb_.in_code = true;
-        gb_.lead = b;
+  while (p < end) {
+    const unsigned char b = *p;
+    if (b >= zt::kLeadByte) {
+      if (p + 1 == end) {  // its second byte is in the next piece
+        has_lead_ = true;
+        lead_ = b;
+        ++p;
         break;
       }
-      w.code(zt::code_of(b, bytes[i + 1]));
-      i += 2;
-      // The rest of the run, while the line has room for it and its "~}".
-      while (i + 1 < n && bytes[i] >= 0x7F && w.count + 4 <= Length) {
-        const auto hz = static_cast<zt::Code>(zt::code_of(bytes[i], bytes[i + 1]) - 0x8080);
-        *w.p++ = zt::high_byte(hz);
-        *w.p++ = zt::low_byte(hz);
-        w.count += 2;
-        i += 2;
-      }
-      continue;
-    }
-    if (b == '\r' || b == '\n') {
-      w.copied_line_end(b);
-    } else if (!w.ChFlag && b != '~' && w.count < Length) {
-      // The common case: plain text on a line with room.
-      *w.p++ = b;
-      ++w.count;
+      p = code_run(w, p, end);
+    } else if (b == zt::kCR || b == zt::kLF) {
+      copied_line_end(w, b);
+      ++p;
+    } else if (b == '~') {
+      single(w, b);
+      ++p;
     } else {
-      w.single(b);
+      p = plain_run(w, p, end);
     }
-    ++i;
   }
-  writer_ = w;
+  keep(w, state_);
   return w.p;
 }
 
 unsigned char* CVTCODE::finish(unsigned char* out) {
-  writer_.p = out;
-  if (writer_.ChFlag) writer_.EndCh();
-  return writer_.p;
+  CvtWriter w = writer_for(state_, out);
+  if (w.ChFlag) w.EndCh();
+  keep(w, state_);
+  return w.p;
 }
 
 }  // namespace xlate

@@ -145,6 +145,7 @@ OpenFiles open_files(Names& names) {
                                  ? xlate::run_gb_to_big5(in, out, ztx_document)
                                  : xlate::run_big5_to_gb(in, out);
       if (!converted) {
+        zt::say_line("\r\nData file not found!");
         out.commit();
         end_quietly();
       }
@@ -158,7 +159,10 @@ OpenFiles open_files(Names& names) {
       if (xlate::piece_hits_input(stem, names.oldfile.text, in.size())) {
         fail("Error: Output filename must be different from input filename!");
       }
-      switch (xlate::cut_file(in, stem)) {
+      const auto announce = [](const std::string& piece) {
+        zt::say_line("Now writing " + piece + "...");
+      };
+      switch (xlate::cut_file(in, stem, announce)) {
         case xlate::CutResult::Done:
           zt::flush_console();
           std::exit(zt::kExitOk);

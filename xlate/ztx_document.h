@@ -36,19 +36,22 @@ InputKind input_kind(std::span<const unsigned char> first_bytes);
 //   escaped(b)       a backslash followed by a single-byte character b
 //   line_end()       CR, the end of a line
 //   code(gb)         a two-byte character, already turned into GB
+//   escaped_code(gb) a two-byte character after a backslash: the backslash is
+//                    a single-byte character of its own, so it ends a run of
+//                    two-byte characters before the code starts a new one
 // Bytes may come in pieces of any size; an incomplete character at the end of
 // the body is dropped.
-template <class Handler>
 class ZtxBodyReader {
  public:
+  template <class Handler>
   void feed(std::span<const unsigned char> bytes, Handler& handler) {
     for (const unsigned char b : bytes) {
       switch (state_) {
         case State::Start:
-          if (b >= 0x7F) {
+          if (b >= zt::kLeadByte) {
             lead_ = b;
             state_ = State::Lead;
-          } else if (b == '\r') {
+          } else if (b == zt::kCR) {
             handler.line_end();
           } else if (b == '\\') {
             state_ = State::Backslash;
@@ -56,10 +59,15 @@ class ZtxBodyReader {
             handler.single(b);
           }
           break;
-        case State::Lead: {
+        case State::Lead:
+        case State::EscapedLead: {
           zt::Code code = zt::code_of(lead_, b);
           zt::ZTXTOGB(code);
-          handler.code(code);
+          if (state_ == State::Lead) {
+            handler.code(code);
+          } else {
+            handler.escaped_code(code);
+          }
           state_ = State::Start;
           break;
         }
@@ -67,10 +75,10 @@ class ZtxBodyReader {
           if (b == '\\') {
             handler.backslash();
             state_ = State::Start;
-          } else if (b >= 0x7F) {
+          } else if (b >= zt::kLeadByte) {
             // The escape marks a code whose high byte follows: it is dropped.
             lead_ = b;
-            state_ = State::Lead;
+            state_ = State::EscapedLead;
           } else {
             handler.escaped(b);
             state_ = State::Start;
@@ -81,7 +89,7 @@ class ZtxBodyReader {
   }
 
  private:
-  enum class State { Start, Lead, Backslash };
+  enum class State { Start, Lead, Backslash, EscapedLead };
   State state_ = State::Start;
   unsigned char lead_ = 0;
 };

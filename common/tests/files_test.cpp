@@ -46,6 +46,50 @@ TEST(InputFile, RefusesWhatCannotBeRead) {
   EXPECT_FALSE(InputFile::open(s.path("fifo"), InputFile::Access::Seekable));
 }
 
+// Blocks hand over the reader's buffer: after a byte taken with get(), the
+// rest of that buffer, then fresh blocks up to the end, every byte once.
+TEST(InputFile, BlocksGiveEveryByteOnce) {
+  Scratch s;
+  std::string bytes;
+  for (int i = 0; i < 700000; ++i) bytes.push_back(static_cast<char>(i * 7 % 251));
+  s.write("in", bytes);
+  auto in = InputFile::open(s.path("in"), InputFile::Access::Seekable);
+  ASSERT_TRUE(in);
+  std::string all(1, static_cast<char>(in->get()));
+  int blocks = 0;
+  for (auto block = in->next_block(); !block.empty(); block = in->next_block()) {
+    all.append(reinterpret_cast<const char*>(block.data()), block.size());
+    ++blocks;
+  }
+  EXPECT_EQ(all, bytes);
+  EXPECT_GT(blocks, 1);
+  EXPECT_FALSE(in->failed());
+  ASSERT_TRUE(in->seek(699999));
+  const auto last = in->next_block();
+  ASSERT_EQ(last.size(), 1u);
+  EXPECT_EQ(last[0], static_cast<unsigned char>(bytes.back()));
+}
+
+// A write through the buffer keeps the order of what was buffered before it,
+// and its failure is reported like any other.
+TEST(OutputFile, WriteThroughKeepsTheOrder) {
+  Scratch s;
+  auto out = OutputFile::create(s.path("out"), OutputFile::Mode::Truncate);
+  ASSERT_TRUE(out);
+  const unsigned char through[] = {'b', 'c'};
+  out->write(std::string_view("a"));
+  out->write_through(through);
+  out->write(std::string_view("d"));
+  ASSERT_TRUE(out->commit());
+  EXPECT_EQ(s.read("out"), "abcd");
+
+  auto full = OutputFile::create("/dev/full", OutputFile::Mode::Truncate);
+  ASSERT_TRUE(full);
+  full->write_through(through);
+  EXPECT_TRUE(full->failed());
+  EXPECT_FALSE(full->commit());
+}
+
 TEST(OutputFile, ReplacementAppearsOnlyAtCommit) {
   Scratch s;
   s.write("dict", "old");

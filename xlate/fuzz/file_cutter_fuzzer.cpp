@@ -1,8 +1,8 @@
-// The cutter: the pieces concatenate to the input, none holds more than one
-// byte past the hard limit (65001 bytes with the program's limits), none
-// splits a two-byte character, and each ends at the first place the rules
-// allow, wherever the input's buffers end. Most runs use small limits chosen
-// by the input so that they are met often; a few use the program's own.
+// The cutter: it cuts where the byte-by-byte reference loop cuts, wherever the
+// input's buffers end (every byte a buffer of its own included); the pieces
+// concatenate to the input and none holds more than one byte past the hard
+// limit (65001 bytes with the program's limits). Most runs use small limits
+// chosen by the input so that they are met often; a few use the program's own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,31 +10,12 @@
 
 #include "file_cutter.h"
 #include "fuzz_helpers.h"
+#include "reference_loops.h"
 
 namespace {
 
 using xlate::fuzz::Bytes;
 using xlate::fuzz::check;
-
-// Piece lengths, read character by character.
-std::vector<std::size_t> reference(const Bytes& in, std::size_t soft, std::size_t hard) {
-  std::vector<std::size_t> pieces{0};
-  std::size_t i = 0;
-  while (i < in.size()) {
-    const unsigned char b = in[i];
-    if (b >= 0x7F && i + 1 == in.size()) {
-      // A lead byte at the very end is copied alone and ends the run.
-      pieces.back() += 1;
-      break;
-    }
-    const std::size_t width = b >= 0x7F ? 2 : 1;
-    i += width;
-    pieces.back() += width;
-    const std::size_t y = pieces.back();
-    if ((b == '\n' && y >= soft) || y >= hard) pieces.push_back(0);
-  }
-  return pieces;
-}
 
 std::vector<std::size_t> cut(const Bytes& in, std::size_t part, std::size_t soft,
                              std::size_t hard) {
@@ -55,7 +36,8 @@ std::vector<std::size_t> cut(const Bytes& in, std::size_t part, std::size_t soft
 
 void check_cut(const Bytes& in, std::size_t part, std::size_t soft, std::size_t hard) {
   const auto pieces = cut(in, part, soft, hard);
-  check(pieces == reference(in, soft, hard));
+  check(pieces == xlate::reference::piece_lengths(in, soft, hard));
+  check(cut(in, 1, soft, hard) == pieces);
   std::size_t total = 0;
   for (const std::size_t p : pieces) {
     check(p <= hard + 1);

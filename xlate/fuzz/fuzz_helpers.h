@@ -1,5 +1,6 @@
-// Shared by the XLATE fuzz targets: whole-input and split-input runs of the
-// streaming coders, and the line-length check.
+// Shared by the XLATE fuzz targets: runs of the streaming coders on inputs
+// cut into pieces, the comparison with the reference loops, and the
+// line-length check.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +9,8 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "charcodes.h"
 
 namespace xlate::fuzz {
 
@@ -25,6 +28,37 @@ Bytes run(Coder coder, std::span<const unsigned char> input, std::size_t split) 
   return out;
 }
 
+// Runs the coder over the input in pieces whose sizes are read in turn from
+// `sizes` (a size byte of 0 is a piece of 1 byte): with the fuzzer's own
+// bytes as sizes, pieces end at places of every kind; with {1}, everywhere.
+template <class Coder>
+Bytes run_in_pieces(Coder coder, std::span<const unsigned char> input,
+                    std::span<const unsigned char> sizes) {
+  Bytes out(Coder::max_output(input.size()) + 16);
+  unsigned char* p = out.data();
+  std::size_t at = 0;
+  for (std::size_t k = 0; at < input.size(); ++k) {
+    const std::size_t size = sizes.empty() ? 1 : sizes[k % sizes.size()] % 64u + 1;
+    const std::size_t n = size < input.size() - at ? size : input.size() - at;
+    p = coder.feed(input.subspan(at, n), p);
+    at += n;
+  }
+  if constexpr (requires { coder.finish(p); }) p = coder.finish(p);
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return out;
+}
+
+// The coder gives the expected bytes however the input is cut: in two parts
+// at `split`, byte by byte, and in pieces sized by the fuzzer's data.
+template <class MakeCoder>
+void check_pieces(MakeCoder make, std::span<const unsigned char> input, std::size_t split,
+                  std::span<const unsigned char> sizes, const Bytes& expected) {
+  static constexpr unsigned char kOne[] = {0};
+  if (run(make(), input, split) != expected) std::abort();
+  if (run_in_pieces(make(), input, kOne) != expected) std::abort();
+  if (run_in_pieces(make(), input, sizes) != expected) std::abort();
+}
+
 inline void check(bool ok) {
   if (!ok) std::abort();
 }
@@ -33,7 +67,7 @@ inline void check(bool ok) {
 inline std::size_t longest_line(const Bytes& text) {
   std::size_t longest = 0, line = 0;
   for (const unsigned char c : text) {
-    line = (c == '\n' || c == '\r') ? 0 : line + 1;
+    line = (c == zt::kLF || c == zt::kCR) ? 0 : line + 1;
     if (line > longest) longest = line;
   }
   return longest;
@@ -42,7 +76,7 @@ inline std::size_t longest_line(const Bytes& text) {
 inline Bytes without_lf(const Bytes& text) {
   Bytes out;
   for (const unsigned char c : text)
-    if (c != '\n') out.push_back(c);
+    if (c != zt::kLF) out.push_back(c);
   return out;
 }
 

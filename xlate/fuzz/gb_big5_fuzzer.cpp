@@ -1,8 +1,9 @@
 // A fuzzed GB2BIG.TAB and a fuzzed text: the first two bytes give the table's
 // length, the table follows, the rest is the text. Invariants: the indexed
-// lookups answer as the literal scan does, the conversion loops write the
-// same bytes through either (whole, or in two pieces), and their output
-// lengths follow from the text.
+// lookups answer as the literal scan does, the fast conversion loops on the
+// index write what the byte-by-byte reference loops write through the scan
+// (however the text is cut into pieces), and the output lengths follow from
+// the text.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,9 +13,12 @@
 #include <string>
 #include <utility>
 
+#include "charcodes.h"
+#include "fuzz_helpers.h"
 #include "g2b_code.h"
 #include "g2b_scan.h"
 #include "gb_big5_loops.h"
+#include "reference_loops.h"
 #include "ztx_document.h"
 
 namespace {
@@ -53,37 +57,13 @@ void check_code(const xlate::G2BCODE& index, const ScanTable& scan, Code code) {
   if (index.B2G(a) != scan.B2G(b) || a != b) std::abort();
 }
 
-// The text fed in two pieces, cut where the fuzzer says.
-template <typename Coder>
-std::string run(Coder& coder, std::span<const unsigned char> text, std::size_t cut) {
-  std::string out(Coder::max_output(text.size()) + 4, '\0');
-  auto* start = reinterpret_cast<unsigned char*>(out.data());
-  unsigned char* end = coder.feed(text.first(cut), start);
-  end = coder.feed(text.subspan(cut), end);
-  out.resize(static_cast<std::size_t>(end - start));
-  return out;
-}
-
-template <typename Table>
-std::string to_big5(const Table& table, std::span<const unsigned char> text, bool ztx,
-                    std::size_t cut) {
-  xlate::GbToBig5 coder(table, ztx);
-  return run(coder, text, cut);
-}
-
-template <typename Table>
-std::string to_gb(const Table& table, std::span<const unsigned char> text, std::size_t cut) {
-  xlate::Big5ToGb coder(table);
-  return run(coder, text, cut);
-}
-
 // Entry 2: one byte per single byte (two for a document's CR), two per
 // complete two-byte code; a document's header is not written.
 std::size_t big5_length(std::span<const unsigned char> text, bool ztx) {
   std::size_t i = ztx ? xlate::kZtxHeaderSize : 0, n = 0;
   for (; i < text.size(); ++i) {
-    if (text[i] < 0x7F) {
-      n += ztx && text[i] == '\r' ? 2 : 1;
+    if (text[i] < zt::kLeadByte) {
+      n += ztx && text[i] == zt::kCR ? 2 : 1;
     } else if (i + 1 < text.size()) {
       n += 2;
       ++i;
@@ -92,16 +72,20 @@ std::size_t big5_length(std::span<const unsigned char> text, bool ztx) {
   return n;
 }
 
-// Entry 3: control bytes but CR dropped, two bytes per complete code.
+// Entry 3: control bytes but CR and a LF that ends a line dropped, two bytes
+// per complete code.
 std::size_t gb_length(std::span<const unsigned char> text) {
   std::size_t n = 0;
+  bool after_cr = false;
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] >= 0xA1) {
+    const unsigned char b = text[i];
+    if (b >= 0xA1) {
       if (i + 1 < text.size()) n += 2;
       ++i;
-    } else if (text[i] >= 0x20 || text[i] == '\r') {
+    } else if (b >= 0x20 || b == zt::kCR || (b == zt::kLF && !after_cr)) {
       ++n;
     }
+    after_cr = b == zt::kCR;
   }
   return n;
 }
@@ -119,26 +103,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto table = input.subspan(2, table_size);
   const auto text = input.subspan(2 + table_size);
 
-  xlate::G2BCODE index;
+  // One index for every run (load rebuilds it whole): a new one each run
+  // would spend the run on allocating and clearing its arrays.
+  static xlate::G2BCODE index;
   index.load(table);
   const ScanTable scan(table);
 
   // Every code the table names, at either byte alignment; the codes of the
   // text are compared through the loops below.
-  check_code(index, scan, 0xFFFF);
+  check_code(index, scan, zt::kTableMarker);
   check_code(index, scan, 0x0000);
   for (std::size_t i = 0; i + 1 < table.size(); ++i)
     check_code(index, scan, zt::code_of(table[i], table[i + 1]));
 
-  // The same output whole, and in two pieces through the literal scan.
+  // The fast loops on the index write what the reference loops write
+  // through the literal scan, however the text is cut.
   const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
   for (const bool ztx : {false, true}) {
-    const std::string by_index = to_big5(index, text, ztx, 0);
-    if (by_index != to_big5(scan, text, ztx, cut)) std::abort();
-    if (by_index.size() != big5_length(text, ztx)) std::abort();
+    const xlate::fuzz::Bytes expected = xlate::reference::gb_to_big5(scan, text, ztx);
+    xlate::fuzz::check_pieces([&] { return xlate::GbToBig5(index, ztx); }, text, cut, input,
+                              expected);
+    if (expected.size() != big5_length(text, ztx)) std::abort();
   }
-  const std::string by_index = to_gb(index, text, 0);
-  if (by_index != to_gb(scan, text, cut)) std::abort();
-  if (by_index.size() != gb_length(text)) std::abort();
+  const xlate::fuzz::Bytes expected = xlate::reference::big5_to_gb(scan, text);
+  xlate::fuzz::check_pieces([&] { return xlate::Big5ToGb(index); }, text, cut, input, expected);
+  if (expected.size() != gb_length(text)) std::abort();
   return 0;
 }

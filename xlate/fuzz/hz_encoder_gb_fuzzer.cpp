@@ -1,12 +1,15 @@
-// The HZ encoder on GB text: no output line is longer than 79 bytes, the output
-// does not depend on where the input's buffers end, and on well-formed GB text
-// the decoder gives the text back, less the encoder's own LF line breaks.
+// The HZ encoder on GB text: it equals the byte-by-byte reference loop wherever
+// the input's buffers end, no output line is longer than 79 bytes, and on
+// well-formed GB text the decoder gives the text back, less the encoder's own
+// LF line breaks.
 #include <cstddef>
 #include <cstdint>
 
+#include "charcodes.h"
 #include "fuzz_helpers.h"
 #include "hz_decoder.h"
 #include "hz_encoder.h"
+#include "reference_loops.h"
 
 namespace {
 
@@ -19,7 +22,7 @@ Bytes well_formed(std::span<const unsigned char> in) {
   Bytes gb;
   for (std::size_t i = 0; i < in.size(); ++i) {
     const unsigned char b = in[i];
-    if (b < 0x7F) {
+    if (b < zt::kLeadByte) {
       gb.push_back(b);
     } else {
       const unsigned char t = i + 1 < in.size() ? in[++i] : 0;
@@ -36,7 +39,7 @@ bool is_text_plus_lf(const Bytes& with, const Bytes& text) {
   for (const unsigned char c : with) {
     if (j < text.size() && c == text[j]) {
       ++j;
-    } else if (c != '\n') {
+    } else if (c != zt::kLF) {
       return false;
     }
   }
@@ -50,9 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = data[0] % (size + 1);
   const std::span<const unsigned char> raw(data + 1, size - 1);
 
-  const Bytes hz = xlate::fuzz::run(xlate::CVTCODE(false), raw, split);
+  const Bytes hz = xlate::reference::to_hz(raw, false);
+  xlate::fuzz::check_pieces([] { return xlate::CVTCODE(false); }, raw, split, {data, size}, hz);
   check(xlate::fuzz::longest_line(hz) <= 79);
-  check(hz == xlate::fuzz::run(xlate::CVTCODE(false), raw, raw.size()));
 
   const Bytes gb = well_formed(raw);
   const Bytes gb_hz = xlate::fuzz::run(xlate::CVTCODE(false), gb, split);

@@ -1,6 +1,6 @@
-// The HZ encoder on a ZTX document body: no output line is longer than 79
-// bytes, the output does not depend on where the input's buffers end, and the
-// decoder gives back the body's text in GB (line feeds aside).
+// The HZ encoder on a ZTX document body: it equals the byte-by-byte reference
+// loop wherever the input's buffers end, no output line is longer than 79
+// bytes, and the decoder gives back the body's text in GB (line feeds aside).
 #include <cstddef>
 #include <cstdint>
 
@@ -8,6 +8,7 @@
 #include "fuzz_helpers.h"
 #include "hz_decoder.h"
 #include "hz_encoder.h"
+#include "reference_loops.h"
 
 namespace {
 
@@ -29,14 +30,14 @@ Bytes body_text(std::span<const unsigned char> body) {
   };
   while (i < body.size()) {
     const unsigned char b = body[i++];
-    if (b >= 0x7F) {
+    if (b >= zt::kLeadByte) {
       if (!code(b)) break;
     } else if (b != '\\') {
       out.push_back(b);
     } else {
       if (i == body.size()) break;
       const unsigned char next = body[i++];
-      if (next >= 0x7F) {
+      if (next >= zt::kLeadByte) {
         if (!code(next)) break;
       } else if (next == '\\') {
         out.push_back('\\');
@@ -56,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = data[0] % (size + 1);
   const std::span<const unsigned char> body(data + 1, size - 1);
 
-  const Bytes hz = xlate::fuzz::run(xlate::CVTCODE(true), body, split);
+  const Bytes hz = xlate::reference::to_hz(body, true);
+  xlate::fuzz::check_pieces([] { return xlate::CVTCODE(true); }, body, split, {data, size}, hz);
   check(xlate::fuzz::longest_line(hz) <= 79);
-  check(hz == xlate::fuzz::run(xlate::CVTCODE(true), body, body.size()));
   const Bytes back = xlate::fuzz::run(xlate::HzDecoder{}, hz, split);
   check(xlate::fuzz::without_lf(back) == xlate::fuzz::without_lf(body_text(body)));
   return 0;

@@ -55,6 +55,31 @@ void expect_reverse(const std::vector<unsigned char>& table, const std::vector<C
   }
 }
 
+// The flat arrays of the conversion loops give, for every code, what the
+// lookups give: on small and damaged tables, and on the shipped one.
+TEST(G2BCODE, FlatArraysAnswerAsTheLookups) {
+  std::ifstream shipped(ZT_SOURCE_DIR "/data/GB2BIG.TAB", std::ios::binary);
+  const std::vector<unsigned char> shipped_table{std::istreambuf_iterator<char>(shipped),
+                                                 std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(shipped_table.empty());
+  const std::vector<std::vector<unsigned char>> tables = {
+      example_table(),
+      table_of({0xFFFF, 0xD2BB}),
+      {},
+      shipped_table,
+      table_of({0xFFFF, 0xD2BB, 0xA1BC, 0xFFFF, 0xA1F5, 0xA440})};
+  for (const auto& table : tables) {
+    const G2BCODE index = indexed(table);
+    for (unsigned code = 0; code < 0x10000; ++code) {
+      Code big5 = static_cast<Code>(code), gb = static_cast<Code>(code);
+      index.G2B(big5);
+      index.B2G(gb);
+      ASSERT_EQ(index.big5_codes()[code], big5) << std::hex << code;
+      ASSERT_EQ(index.gb_codes()[code], gb) << std::hex << code;
+    }
+  }
+}
+
 TEST(G2BCODE, ExampleTableForward) {
   expect_forward(example_table(), {{0xD2BB, 0, 0xA440},
                                    {0xD6D0, 0, 0xA4A4},

@@ -84,6 +84,23 @@ TEST(XlateGbBig5, ShippedTableBothWays) {
   EXPECT_EQ(scratch.read("out.txt"), encode(kSimplified, "GB2312") + "\rok\r");
 }
 
+// A Unix text (LF line ends) goes to BIG5 with its LF and comes back with
+// the CR line ends of entry 3, none lost.
+TEST(XlateGbBig5, UnixTextRoundTrip) {
+  Scratch scratch;
+  const std::string gb = encode(kSimplified, "GB2312");
+  scratch.write("in.txt", gb + "\nok\n\n" + gb);
+  RunResult r = convert(program("XLATE"), scratch.dir(), "2");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  const std::string big5 = encode(kTraditional, "BIG5");
+  EXPECT_EQ(scratch.read("out.txt"), big5 + "\nok\n\n" + big5);
+
+  scratch.write("in.txt", *scratch.read("out.txt"));
+  r = convert(program("XLATE"), scratch.dir(), "3");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(scratch.read("out.txt"), gb + "\rok\r\r" + gb);
+}
+
 TEST(XlateGbBig5, ZtxDocumentToBig5) {
   Scratch scratch;
   std::string doc = "YZTX3.00";

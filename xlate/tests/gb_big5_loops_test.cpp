@@ -102,9 +102,34 @@ TEST(Big5ToGb, Big5Text) {
   for (const auto& c : cases) EXPECT_EQ(to_gb(table, c.in), c.out) << c.name;
 }
 
+// Entry 3 keeps a line end as CR, whichever kind it is: CR LF keeps its CR, a
+// LF alone (Unix) becomes CR, a CR alone stays. A 0x0D or 0x0A that is the
+// trail byte of a character is no line end.
+TEST(Big5ToGb, EveryKindOfLineEndBecomesCr) {
+  const G2BCODE table = indexed(example_table());
+  const std::vector<TextCase> cases = {
+      {"DOS", "a\r\nb\r\n", "a\rb\r"},
+      {"Unix", "a\nb\n", "a\rb\r"},
+      {"mixed", "a\r\nb\nc\rd\n\n", "a\rb\rc\rd\r\r"},
+      {"CR alone", "a\rb", "a\rb"},
+      {"CR CR LF", "\r\r\n", "\r\r"},
+      {"a control byte between CR and LF", "\r\t\n", "\r\r"},
+      {"LF after a character", "\xA4\x40\n", "\xD2\xBB\r"},
+      {"LF after a trail byte 0x0D", "\xA4\x0D\n", "\xA1\xF5\r"},
+      {"trail byte 0x0A", "\xA4\x0Ax", "\xA1\xF5x"},
+      {"trail byte 0x0A after CR", "\r\xA4\x0A", "\r\xA1\xF5"},
+      {"LF first", "\nx", "\rx"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(to_gb(table, c.in), c.out) << c.name;
+    EXPECT_EQ(to_gb(table, c.in, 1), c.out) << c.name << " byte by byte";
+  }
+}
+
 // The output length follows from the input alone: entry 2 writes every
 // single byte (a CR of a document twice) and two bytes per complete code;
-// entry 3 drops controls but CR and writes two bytes per complete code.
+// entry 3 drops controls but CR and a LF that ends a line, and writes two
+// bytes per complete code.
 TEST(GbBig5Loops, OutputLengthsFollowTheInput) {
   const G2BCODE table = indexed(example_table());
   std::string text;
@@ -121,14 +146,16 @@ TEST(GbBig5Loops, OutputLengthsFollowTheInput) {
         ++i;
       }
     }
+    bool after_cr = false;
     for (std::size_t i = 0; i < in.size(); ++i) {
       const auto b = static_cast<unsigned char>(in[i]);
       if (b >= 0xA1) {
         if (i + 1 < in.size()) big5 += 2;
         ++i;
-      } else if (b >= 0x20 || b == '\r') {
+      } else if (b >= 0x20 || b == '\r' || (b == '\n' && !after_cr)) {
         big5 += 1;
       }
+      after_cr = b == '\r';
     }
     EXPECT_EQ(to_big5(table, in, false).size(), gb) << len;
     EXPECT_EQ(to_gb(table, in).size(), big5) << len;

@@ -68,6 +68,12 @@ TEST(HzEncoder, ZtxBody) {
       {"backslash before tilde", "\\~", "\\~~"},
       {"backslash at the end", "a\\", "a"},
       {"escaped code drops the backslash", "\\\xB0\xA1", "~{0!~}"},
+      // The backslash closes an open run: the escaped code opens a new one.
+      {"escaped code after a code", "\xB0\xA1\\\xB0\xA1", "~{0!~}~{0!~}"},
+      {"escaped code between codes", "\xB0\xA1\\\xB0\xA1\xB0\xA1", "~{0!~}~{0!0!~}"},
+      {"escaped code near the end of a line", times("x", 70) + "\xB0\xA1\\\xB0\xA1",
+       times("x", 70) + "~{0!~}\n~{0!~}"},
+      {"escaped codes in a row", times("\\\xB0\xA1", 14), times("~{0!~}", 13) + "\n~{0!~}"},
       {"escaped pair at a full line", times("x", 79) + "\\q" + times("y", 78),
        times("x", 79) + "\n\\q" + times("y", 77) + "\ny"},
       {"escaped pair at 78", times("x", 78) + "\\q", times("x", 78) + "\\\nq"},

@@ -161,6 +161,45 @@ TEST(XlateFlow, ZtxDocumentsAreToldByTheirFirstFourBytes) {
   }
 }
 
+// In a document a backslash is a single-byte character: it closes an open
+// run, so the code it escapes always opens a new one, after the look-ahead
+// that may start a new line.
+TEST(XlateFlow, EscapedCodesInADocumentOpenANewRun) {
+  const std::string code = "\xB0\xA1";  // ZTX and GB 0xB0A1, HZ "0!"
+  const std::string escaped = "\\" + code;
+  std::string twenty;
+  for (int i = 0; i < 20; ++i) twenty += escaped;
+  const auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string what;
+    std::string body;
+    std::string hz;
+  };
+  const Case cases[] = {
+      {"after a plain code", code + escaped, "~{0!~}~{0!~}"},
+      {"between plain codes", code + escaped + code, "~{0!~}~{0!0!~}"},
+      {"after a single-byte character", "a" + escaped, "a~{0!~}"},
+      {"run near the end of a line", times("x", 70) + code + escaped,
+       times("x", 70) + "~{0!~}\n~{0!~}"},
+      {"after a full line", times("x", 79) + escaped, times("x", 79) + "\n~{0!~}"},
+      {"after a full run", times(code, 37) + escaped, "~{" + times("0!", 37) + "~}\n~{0!~}"},
+      {"backslash at the very end", code + "\\", "~{0!~}"},
+      {"escaped code cut off at the end", code + "\\\xB0", "~{0!~}"},
+      {"a run of escaped codes", twenty, times("~{0!~}", 13) + "\n" + times("~{0!~}", 7)},
+  };
+  for (const Case& c : cases) {
+    Scratch dir;
+    dir.write("doc", ztx_document("YZTX3.00", c.body));
+    const auto r = xlate(dir, {"doc", "h.txt"}, "1\n");
+    EXPECT_EQ(r.out, kBanner + kMenu + kWorking + kEncoded) << c.what;
+    EXPECT_EQ(dir.read("h.txt"), c.hz) << c.what;
+  }
+}
+
 TEST(XlateFlow, ZtxAsciiDocumentIsRefusedAfterTheOutputIsEmptied) {
   Scratch dir;
   dir.write("doc", ztx_document("AZTX3.00", "text"));
@@ -253,6 +292,24 @@ TEST(XlateFlow, CutsIntoNumberedPieces) {
     EXPECT_EQ(joined, input) << c.output;
     EXPECT_EQ(dir.read(c.output), "") << c.output;
   }
+}
+
+// The README's command joins the pieces in their numbered order, also past
+// the ninth piece, where "cat STEM.*" would put part.10 before part.2.
+TEST(XlateFlow, ThePiecesJoinBackToTheInput) {
+  Scratch dir;
+  std::string input;
+  for (int i = 0; input.size() < std::size_t{12} * 65000; ++i)
+    input += "line " + std::to_string(i) + "\r\n";
+  dir.write("big.txt", input);
+  const auto r = xlate(dir, {"big.txt", "part.txt"}, "4\n");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  ASSERT_TRUE(dir.read("part.13"));
+  const std::string join =
+      "i=1; while [ -e \"part.$i\" ]; do cat \"part.$i\"; i=$((i+1)); done > joined";
+  const auto joined = zt::testing::run("/bin/sh", {"-c", join}, "", dir.dir());
+  ASSERT_EQ(joined.exit_code, 0) << joined.err;
+  EXPECT_EQ(dir.read("joined"), input);
 }
 
 TEST(XlateFlow, CuttingAnEmptyFileWritesOneEmptyPiece) {

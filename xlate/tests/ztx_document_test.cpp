@@ -44,6 +44,10 @@ struct Trace {
     std::snprintf(hex, sizeof hex, "%04X ", gb);
     text += hex;
   }
+  void escaped_code(zt::Code gb) {
+    text += "\\";
+    code(gb);
+  }
 };
 
 TEST(ZtxDocument, BodyReader) {
@@ -54,7 +58,8 @@ TEST(ZtxDocument, BodyReader) {
   const Case cases[] = {
       {"a\\\\b", "sa \\ sb "},
       {"\\q", "eq "},
-      {"\\\xB0\xA1", "B0A1 "},
+      {"\\\xB0\xA1", "\\B0A1 "},
+      {"\xB0\xA1\\\xB0\xA1", "B0A1 \\B0A1 "},
       {"\\", ""},
       {"\xAA\xC1\r\n", "A1A1 CR s\n "},
       {"\xAE\x0F\xCB\x11\xCB\xB7", "A1A1 A1A1 FFFF "},
@@ -64,7 +69,7 @@ TEST(ZtxDocument, BodyReader) {
   };
   for (const Case& c : cases) {
     for (const std::size_t part : {std::size_t{1}, c.body.size() + 1}) {
-      ZtxBodyReader<Trace> reader;
+      ZtxBodyReader reader;
       Trace trace;
       const auto* p = reinterpret_cast<const unsigned char*>(c.body.data());
       for (std::size_t at = 0; at < c.body.size(); at += part) {

@@ -1,0 +1,184 @@
+// The coders' fast paths, sixteen bytes at a time: a run of bytes of one
+// kind copied, or a run of two-byte characters through the HZ transform, up
+// to the first byte of another kind; which bytes of a block are second bytes.
+// SSE2, the baseline of x86-64, where the compiler has it; elsewhere (or
+// built with ZT_PORTABLE_BLOCKS, as a test build is) plain loops that give
+// the same answers.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstring>
+
+#if defined(__SSE2__) && !defined(ZT_PORTABLE_BLOCKS)
+#include <emmintrin.h>
+#define ZT_SSE2_BLOCKS 1
+#endif
+
+namespace xlate::blocks {
+
+inline constexpr std::size_t kWidth = 16;
+
+// Sixteen bytes; each question gives a mask with bit k set for byte k.
+#ifdef ZT_SSE2_BLOCKS
+class Block {
+ public:
+  explicit Block(const unsigned char* p)
+      : v_(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))) {}
+  unsigned equal(unsigned char c) const {
+    return mask(_mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(c))));
+  }
+  unsigned at_least(unsigned char c) const {
+    return mask(_mm_cmpeq_epi8(_mm_max_epu8(v_, _mm_set1_epi8(static_cast<char>(c))), v_));
+  }
+  unsigned below(unsigned char c) const { return at_least(c) ^ 0xFFFFu; }
+  void store(unsigned char* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v_); }
+  // The eight pairs as 16-bit codes, first byte high, with 0x8080 taken off
+  // or added modulo 65536. A lane holds a pair with its first byte low: the
+  // second byte changes by 0x80, the first by 0x80 and the borrow (second
+  // byte below 0x80) or the carry (second byte 0x80 or more).
+  Block pairs_minus_8080() const {
+    const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, _mm_set1_epi16(-1)), 15);
+    return Block(_mm_sub_epi8(_mm_xor_si128(v_, high_bits()), borrow));
+  }
+  Block pairs_plus_8080() const {
+    return Block(_mm_add_epi8(_mm_xor_si128(v_, high_bits()), _mm_srli_epi16(v_, 15)));
+  }
+
+ private:
+  explicit Block(__m128i v) : v_(v) {}
+  static __m128i high_bits() { return _mm_set1_epi8(static_cast<char>(0x80)); }
+  static unsigned mask(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+  __m128i v_;
+};
+#else
+class Block {
+ public:
+  explicit Block(const unsigned char* p) { std::memcpy(bytes_, p, kWidth); }
+  unsigned equal(unsigned char c) const {
+    return mask([c](unsigned char b) { return b == c; });
+  }
+  unsigned at_least(unsigned char c) const {
+    return mask([c](unsigned char b) { return b >= c; });
+  }
+  unsigned below(unsigned char c) const { return at_least(c) ^ 0xFFFFu; }
+  void store(unsigned char* out) const { std::memcpy(out, bytes_, kWidth); }
+  Block pairs_minus_8080() const { return pairs(0x10000u - 0x8080u); }
+  Block pairs_plus_8080() const { return pairs(0x8080u); }
+
+ private:
+  Block pairs(unsigned add) const {
+    Block b = *this;
+    for (std::size_t k = 0; k < kWidth; k += 2) {
+      const unsigned code = ((unsigned{bytes_[k]} << 8) + bytes_[k + 1] + add) & 0xFFFFu;
+      b.bytes_[k] = static_cast<unsigned char>(code >> 8);
+      b.bytes_[k + 1] = static_cast<unsigned char>(code & 0xFFu);
+    }
+    return b;
+  }
+  template <class Test>
+  unsigned mask(Test test) const {
+    unsigned m = 0;
+    for (std::size_t k = 0; k < kWidth; ++k) m |= static_cast<unsigned>(test(bytes_[k])) << k;
+    return m;
+  }
+  unsigned char bytes_[kWidth];
+};
+#endif
+
+// The last bytes before `end`, fewer than a block, copied into a whole one so
+// that the same questions can be asked of them.
+inline Block tail_block(const unsigned char* p, const unsigned char* end) {
+  unsigned char last[kWidth] = {};
+  std::memcpy(last, p, static_cast<std::size_t>(end - p));
+  return Block(last);
+}
+
+// Copies the bytes from `in` up to the first that stop marks (stop takes a
+// Block and gives its mask), or up to `end`; returns how many. A block at a
+// time: up to kWidth - 1 bytes past them are written at out too.
+template <class Stop>
+std::size_t copy_until(const unsigned char* in, const unsigned char* end, unsigned char* out,
+                       Stop stop) {
+  std::size_t i = 0;
+  for (; end - (in + i) >= static_cast<std::ptrdiff_t>(kWidth); i += kWidth) {
+    const Block b(in + i);
+    b.store(out + i);
+    const unsigned m = stop(b);
+    if (m != 0) return i + static_cast<std::size_t>(std::countr_zero(m));
+  }
+  const auto left = static_cast<unsigned>(end - (in + i));
+  if (left == 0) return i;
+  const Block b = tail_block(in + i, end);
+  b.store(out + i);
+  return i + static_cast<std::size_t>(std::countr_zero(stop(b) | (~0u << left)));
+}
+
+// The pairs of bytes from `in`, up to the first pair whose first byte stop
+// marks or the last whole pair before `end`, written at out with 0x8080 taken
+// off (Minus) or added; returns how many pairs. Up to kWidth - 1 bytes past
+// them are written too.
+template <bool Minus, class Stop>
+std::size_t transform_pairs_until(const unsigned char* in, const unsigned char* end,
+                                  unsigned char* out, Stop stop) {
+  constexpr unsigned kFirstBytes = 0x5555;
+  const auto transform = [](const Block& b) {
+    return Minus ? b.pairs_minus_8080() : b.pairs_plus_8080();
+  };
+  std::size_t i = 0;
+  for (; end - (in + i) >= static_cast<std::ptrdiff_t>(kWidth); i += kWidth) {
+    const Block b(in + i);
+    transform(b).store(out + i);
+    const unsigned m = stop(b) & kFirstBytes;
+    if (m != 0) return (i + static_cast<std::size_t>(std::countr_zero(m))) / 2;
+  }
+  const auto whole = static_cast<unsigned>(end - (in + i)) & ~1u;
+  if (whole == 0) return i / 2;
+  const Block b = tail_block(in + i, end);
+  transform(b).store(out + i);
+  const unsigned m = (stop(b) & kFirstBytes) | (~0u << whole);
+  return (i + static_cast<std::size_t>(std::countr_zero(m))) / 2;
+}
+
+// Of 16 bytes, the ones that are the second byte of a two-byte character,
+// when byte 0 starts a character and `leads` marks the bytes that start a
+// two-byte character unless they are a second byte themselves. Eight bytes at
+// a time through a table.
+struct SecondBytes {
+  unsigned char mask[2][256];   // for a first byte that is (1) or is not (0) a second byte
+  unsigned char carry[2][256];  // whether the byte after the eight is a second byte
+  constexpr SecondBytes() : mask{}, carry{} {
+    for (unsigned in = 0; in < 2; ++in) {
+      for (unsigned leads = 0; leads < 256; ++leads) {
+        unsigned second = in, m = 0;
+        for (unsigned k = 0; k < 8; ++k) {
+          m |= second << k;
+          second = !second && ((leads >> k) & 1u);
+        }
+        mask[in][leads] = static_cast<unsigned char>(m);
+        carry[in][leads] = static_cast<unsigned char>(second);
+      }
+    }
+  }
+};
+inline constexpr SecondBytes kSecondBytes;
+
+inline unsigned second_bytes(unsigned leads) {
+  const unsigned low = leads & 0xFFu, high = (leads >> 8) & 0xFFu;
+  const unsigned carry = kSecondBytes.carry[0][low];
+  return kSecondBytes.mask[0][low] | unsigned{kSecondBytes.mask[carry][high]} << 8;
+}
+
+// One pair, with 0x8080 taken off or added.
+inline void pair_minus_8080(const unsigned char* in, unsigned char* out) {
+  const unsigned code = ((unsigned{in[0]} << 8) + in[1] + 0x10000u - 0x8080u) & 0xFFFFu;
+  out[0] = static_cast<unsigned char>(code >> 8);
+  out[1] = static_cast<unsigned char>(code & 0xFFu);
+}
+inline void pair_plus_8080(const unsigned char* in, unsigned char* out) {
+  const unsigned code = ((unsigned{in[0]} << 8) + in[1] + 0x8080u) & 0xFFFFu;
+  out[0] = static_cast<unsigned char>(code >> 8);
+  out[1] = static_cast<unsigned char>(code & 0xFFu);
+}
+
+}  // namespace xlate::blocks

@@ -1,0 +1,248 @@
+// The fast coders against the byte-by-byte reference loops, byte for byte:
+// on texts of every kind the coders meet, on the first bytes of them (inputs
+// that end inside a run, a character or an escape), and with the input cut
+// into pieces at every place and in pieces of every small size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "file_cutter.h"
+#include "g2b_code.h"
+#include "g2b_test_tables.h"
+#include "gb_big5_loops.h"
+#include "hz_decoder.h"
+#include "hz_encoder.h"
+#include "reference_loops.h"
+
+namespace xlate {
+namespace {
+
+using reference::Bytes;
+
+// A small generator, so that every run sees the same texts.
+class Random {
+ public:
+  unsigned next(unsigned below) {
+    state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<unsigned>((state_ >> 33) % below);
+  }
+
+ private:
+  unsigned long long state_ = 1;
+};
+
+// Text made of the pieces that matter to the coders, in runs of random
+// length: ASCII, two-byte characters, line ends of each kind, "~" and HZ
+// escapes, backslash escapes, control bytes and any byte at all.
+Bytes mixed_text(std::size_t size, unsigned seed) {
+  Random random;
+  for (unsigned i = 0; i < seed; ++i) random.next(2);
+  const std::vector<std::string> pieces = {
+      "a",        "Zx",       " ",        "~",        "~{",       "~}",       "~~",
+      "\r\n",     "\n",       "\r",       "\t",       "\\",       "\\\\",     "\xB0\xA1",
+      "\xD2\xBB", "\xA4\x40", "\xAA\xC1", "\x7F\x41", "\xA4\x0D", "\xA4\x0A", std::string(1, '\0')};
+  Bytes text;
+  while (text.size() < size) {
+    const unsigned kind = random.next(4);
+    const unsigned run = 1 + random.next(kind == 0 ? 40 : 6);
+    for (unsigned i = 0; i < run; ++i) {
+      if (kind == 0) {  // a run of letters or of characters
+        const bool chinese = random.next(2) == 0;
+        const unsigned lead = chinese ? 0xB0 + random.next(0x48) : 'a' + random.next(26);
+        text.push_back(static_cast<unsigned char>(lead));
+        if (chinese) text.push_back(static_cast<unsigned char>(0xA1 + random.next(94)));
+      } else if (kind == 3) {
+        text.push_back(static_cast<unsigned char>(random.next(256)));
+      } else {
+        const std::string& piece = pieces[random.next(static_cast<unsigned>(pieces.size()))];
+        text.insert(text.end(), piece.begin(), piece.end());
+      }
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
+// Long runs of one kind, for the blocks of 16 bytes and the line arithmetic.
+Bytes long_runs() {
+  Bytes text;
+  const auto add = [&](const std::string& piece, int times) {
+    for (int i = 0; i < times; ++i) text.insert(text.end(), piece.begin(), piece.end());
+  };
+  add("\xB0\xA1", 300);
+  add("x", 500);
+  add("\xC4\xE3", 37);
+  add("y", 79);
+  add("\r\n", 3);
+  add("\xD2\xBB", 1);
+  add("~", 90);
+  add("\\\xB0\xA1", 40);
+  add(std::string(1, '\xFF'), 101);
+  return text;
+}
+
+std::vector<Bytes> texts() {
+  std::vector<Bytes> all = {{}, long_runs()};
+  for (unsigned seed = 0; seed < 6; ++seed) all.push_back(mixed_text(1500, seed));
+  // HZ as the encoder writes it, and with the encoder's runs spoilt.
+  Bytes hz = reference::to_hz(mixed_text(3000, 9), false);
+  all.push_back(hz);
+  for (std::size_t i = 7; i < hz.size(); i += 53) hz[i] = '~';
+  all.push_back(hz);
+  return all;
+}
+
+// Feeds the input in pieces that end at the given places, in order.
+template <class Coder>
+Bytes run(Coder& coder, std::span<const unsigned char> input,
+          const std::vector<std::size_t>& cuts) {
+  Bytes out;
+  std::size_t at = 0;
+  const auto feed = [&](std::size_t to) {
+    Bytes room(Coder::max_output(to - at));
+    const unsigned char* end = coder.feed(input.subspan(at, to - at), room.data());
+    out.insert(out.end(), room.cbegin(), room.cbegin() + (end - room.data()));
+    at = to;
+  };
+  for (const std::size_t cut : cuts) feed(cut);
+  feed(input.size());
+  if constexpr (requires { coder.finish(nullptr); }) {
+    Bytes room(Coder::max_output(0));
+    const unsigned char* end = coder.finish(room.data());
+    out.insert(out.end(), room.cbegin(), room.cbegin() + (end - room.data()));
+  }
+  return out;
+}
+
+// The coder's output equals the reference's for the whole input given at
+// once, cut once at every place, and in pieces of every size up to 40.
+template <class MakeCoder>
+void expect_as_reference(MakeCoder make, std::span<const unsigned char> input,
+                         const Bytes& expected, const std::string& what) {
+  const auto check = [&](const std::vector<std::size_t>& cuts, const std::string& how) {
+    auto coder = make();
+    const Bytes got = run(coder, input, cuts);
+    ASSERT_EQ(got, expected) << what << ", " << how << ", " << input.size() << " bytes";
+  };
+  check({}, "whole");
+  for (std::size_t cut = 1; cut < input.size(); ++cut)
+    check({cut}, "cut at " + std::to_string(cut));
+  for (std::size_t part = 1; part <= 40; ++part) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = part; at < input.size(); at += part) cuts.push_back(at);
+    check(cuts, "pieces of " + std::to_string(part));
+  }
+}
+
+TEST(FastPaths, HzDecoderIsTheReference) {
+  for (const Bytes& text : texts()) {
+    expect_as_reference([] { return HzDecoder{}; }, text, reference::hz_to_gb(text), "HZ");
+    for (std::size_t n = 0; n < std::min<std::size_t>(text.size(), 120); ++n) {
+      const std::span<const unsigned char> prefix(text.data(), n);
+      HzDecoder decoder;
+      EXPECT_EQ(run(decoder, prefix, {}), reference::hz_to_gb(prefix)) << n;
+    }
+  }
+}
+
+TEST(FastPaths, HzEncoderIsTheReference) {
+  for (const bool ztx : {false, true}) {
+    for (const Bytes& text : texts()) {
+      expect_as_reference([ztx] { return CVTCODE(ztx); }, text, reference::to_hz(text, ztx),
+                          ztx ? "document" : "GB text");
+      for (std::size_t n = 0; n < std::min<std::size_t>(text.size(), 120); ++n) {
+        const std::span<const unsigned char> prefix(text.data(), n);
+        CVTCODE encoder(ztx);
+        EXPECT_EQ(run(encoder, prefix, {}), reference::to_hz(prefix, ztx)) << n;
+      }
+    }
+  }
+}
+
+std::vector<G2BCODE> tables() {
+  std::vector<G2BCODE> all(2);
+  all[0].load(testing::example_table());
+  std::ifstream shipped(ZT_SOURCE_DIR "/data/GB2BIG.TAB", std::ios::binary);
+  const Bytes bytes{std::istreambuf_iterator<char>(shipped), std::istreambuf_iterator<char>()};
+  EXPECT_FALSE(bytes.empty());
+  all[1].load(bytes);
+  return all;
+}
+
+TEST(FastPaths, GbBig5LoopsAreTheReference) {
+  for (const G2BCODE& table : tables()) {
+    for (const Bytes& text : texts()) {
+      for (const bool ztx : {false, true}) {
+        expect_as_reference([&] { return GbToBig5(table, ztx); }, text,
+                            reference::gb_to_big5(table, text, ztx), "to BIG5");
+      }
+      expect_as_reference([&] { return Big5ToGb(table); }, text, reference::big5_to_gb(table, text),
+                          "to GB");
+    }
+  }
+}
+
+// The piece lengths, with small limits so that pieces end often.
+std::vector<std::size_t> piece_lengths(std::span<const unsigned char> input,
+                                       const std::vector<std::size_t>& cuts, std::uint64_t soft,
+                                       std::uint64_t hard) {
+  PieceCutter cutter(soft, hard);
+  std::vector<std::size_t> pieces{0};
+  std::size_t at = 0;
+  const auto feed = [&](std::size_t to) {
+    auto rest = input.subspan(at, to - at);
+    while (!rest.empty()) {
+      const auto step = cutter.next(rest);
+      pieces.back() += step.taken;
+      rest = rest.subspan(step.taken);
+      if (step.piece_full) pieces.push_back(0);
+    }
+    at = to;
+  };
+  for (const std::size_t cut : cuts) feed(cut);
+  feed(input.size());
+  return pieces;
+}
+
+TEST(FastPaths, CutterIsTheReference) {
+  const std::pair<std::uint64_t, std::uint64_t> limits[] = {{1, 1}, {3, 5}, {40, 90}, {100, 101}};
+  for (const Bytes& text : texts()) {
+    for (const auto& [soft, hard] : limits) {
+      const auto expected = reference::piece_lengths(text, soft, hard);
+      ASSERT_EQ(piece_lengths(text, {}, soft, hard), expected) << soft;
+      for (std::size_t cut = 1; cut < text.size(); cut += 3) {
+        ASSERT_EQ(piece_lengths(text, {cut}, soft, hard), expected) << soft << " cut " << cut;
+      }
+      for (std::size_t part = 1; part <= 17; ++part) {
+        std::vector<std::size_t> cuts;
+        for (std::size_t at = part; at < text.size(); at += part) cuts.push_back(at);
+        ASSERT_EQ(piece_lengths(text, cuts, soft, hard), expected) << soft << " part " << part;
+      }
+    }
+  }
+}
+
+// The program's own limits, on a text long enough for several pieces.
+TEST(FastPaths, CutterIsTheReferenceWithTheProgramsLimits) {
+  Bytes text;
+  for (const Bytes& t : texts()) text.insert(text.end(), t.begin(), t.end());
+  Bytes chinese(70000, 0xB0);  // no byte below 0x7F for a whole piece
+  text.insert(text.end(), chinese.begin(), chinese.end());
+  while (text.size() < 300000) text.insert(text.end(), text.begin(), text.begin() + 70001);
+  const auto expected = reference::piece_lengths(text, kPieceSoftLimit, kPieceHardLimit);
+  ASSERT_GT(expected.size(), 4u);
+  for (const std::size_t part : {std::size_t{1} << 18, std::size_t{4099}, std::size_t{65000}}) {
+    std::vector<std::size_t> cuts;
+    for (std::size_t at = part; at < text.size(); at += part) cuts.push_back(at);
+    EXPECT_EQ(piece_lengths(text, cuts, kPieceSoftLimit, kPieceHardLimit), expected) << part;
+  }
+}
+
+}  // namespace
+}  // namespace xlate
