@@ -42,6 +42,18 @@ TEST(EndProgram, PrintsTheLastWordsAsTheyStandAndEndsWithTheCode) {
   }
 }
 
+// The quiet end, as the programs write it: no last words at all.
+TEST(EndProgram, WithoutLastWordsPrintsNothing) {
+  for (const int code : {zt::kExitOk, zt::kExitFailed, zt::kExitUsage}) {
+    const auto result = zt::testing::in_child([code] {
+      zt::say("open line");
+      zt::end_program(code);
+    });
+    EXPECT_EQ(result.out, "open line");
+    EXPECT_EQ(result.exit_code, code);
+  }
+}
+
 TEST(EndProgram, RemovesTheTemporariesOnItsWayOut) {
   zt::testing::Scratch s;
   const std::string target = s.path("T.DIC").string();
