@@ -1,6 +1,6 @@
 // Work that must happen on every way out of a program: temporary files are
-// removed and the terminal is given back, at a normal exit, an error stop
-// (std::exit) and a signal that ends the program.
+// removed and the terminal is given back, at a normal exit, an early end
+// (end_program, program_end.h) and a signal that ends the program.
 #pragma once
 
 #include <signal.h>

@@ -24,7 +24,8 @@ void say(std::string_view text) {
     if (crlf) ++i;
     start = i + 1;
   }
-  std::fwrite(text.data() + start, 1, text.size() - start, stdout);
+  // An empty view may have no data at all, which fwrite must not see.
+  if (start < text.size()) std::fwrite(text.data() + start, 1, text.size() - start, stdout);
 }
 
 void say_line(std::string_view text) {

@@ -1,9 +1,6 @@
 #include "err_table.h"
 
-#include <cstdlib>
-
 #include "console.h"
-#include "exit_codes.h"
 
 namespace zt {
 
@@ -20,7 +17,6 @@ void ERR::Show(int num) const {
   if (num >= 0 && num < kSlots && ErrStr[static_cast<std::size_t>(num)]) {
     say_line(*ErrStr[static_cast<std::size_t>(num)]);
   }
-  std::exit(kExitFailed);
 }
 
 }  // namespace zt

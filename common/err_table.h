@@ -1,5 +1,5 @@
-// A numbered table of fatal messages; Show prints one on a line of its own
-// and ends the program.
+// A numbered table of fatal messages; Show prints one on a line of its own,
+// and the program's flow then ends the run (program_end.h).
 #pragma once
 
 #include <array>
@@ -18,9 +18,9 @@ class ERR {
   // Copies the messages into slots 0, 1, 2, ... in order.
   ERR(std::initializer_list<std::string_view> messages);
 
-  // Ends the line in progress (or leaves an empty line), prints the message
-  // and a line end, and exits with the failure code.
-  [[noreturn]] void Show(int num) const;
+  // Ends the line in progress (or leaves an empty line), then prints the
+  // message and a line end.
+  void Show(int num) const;
 
   std::array<std::optional<std::string>, kSlots> ErrStr;
 };

@@ -11,6 +11,7 @@
 #include "exit_codes.h"
 #include "files.h"
 #include "folder_lock.h"
+#include "program_end.h"
 #include "record_writer.h"
 
 namespace imtab1 {
@@ -18,13 +19,7 @@ namespace {
 
 const char* const kRegistry = "_user1.dat";
 
-[[noreturn]] void stop(std::string_view message) {
-  zt::say(message);
-  zt::flush_console();
-  std::exit(zt::kExitFailed);
-}
-
-[[noreturn]] void usage() {
+void show_usage() {
   for (const char* line :
        {"USAGE: IMTAB1 infile outfile", "",
         "This program convert dictionary table of character type",
@@ -34,7 +29,6 @@ const char* const kRegistry = "_user1.dat";
         "Example 3: IMTAB1 mydic.b5 test.dic"}) {
     zt::say_line(line);
   }
-  std::exit(zt::kExitUsage);
 }
 
 }  // namespace
@@ -45,39 +39,54 @@ int run(int argc, char** argv, SortRows sort_rows) {
 
   const std::string title = "IMTAB1.EXE Version 1.2 -- " + std::string(zt::kMakerNotice);
   zt::opening_sequence({title});
-  if (argc != 3) usage();
+  if (argc != 3) {
+    show_usage();
+    return zt::kExitUsage;
+  }
   const std::string table_name = argv[1];
   const std::string dictionary_name = argv[2];
 
   auto table = zt::InputFile::open(table_name, zt::InputFile::Access::Stream);
-  if (!table) stop("Input file not found!");
+  if (!table) zt::end_program(zt::kExitFailed, "Input file not found!");
   // Nothing is created before these: the table and the registry survive.
-  if (zt::same_file(table_name, dictionary_name)) stop("The output file is the input file!");
-  if (zt::same_file(dictionary_name, kRegistry)) stop("The output file can not be _USER1.DAT!");
-  if (zt::same_file(table_name, kRegistry)) stop("The input file can not be _USER1.DAT!");
+  if (zt::same_file(table_name, dictionary_name))
+    zt::end_program(zt::kExitFailed, "The output file is the input file!");
+  if (zt::same_file(dictionary_name, kRegistry))
+    zt::end_program(zt::kExitFailed, "The output file can not be _USER1.DAT!");
+  if (zt::same_file(table_name, kRegistry))
+    zt::end_program(zt::kExitFailed, "The input file can not be _USER1.DAT!");
   // Compared again with the open table as the files are started.
   auto dictionary =
       zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
-  if (dictionary.is_input) stop("The output file is the input file!");
-  if (!dictionary.file) stop("Can not write output file!");
+  if (dictionary.is_input) zt::end_program(zt::kExitFailed, "The output file is the input file!");
+  if (!dictionary.file) zt::end_program(zt::kExitFailed, "Can not write output file!");
   auto registry =
       zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
-  if (registry.is_input) stop("The input file can not be _USER1.DAT!");
-  if (!registry.file) stop("Can not write output file!");
+  if (registry.is_input) zt::end_program(zt::kExitFailed, "The input file can not be _USER1.DAT!");
+  if (!registry.file) zt::end_program(zt::kExitFailed, "Can not write output file!");
 
   zt::say("Reading data...");
   for (;;) {
     BUF row;
     const LineResult result = GetLine(*table, row);
-    if (table->failed()) stop("\nInput file not found!");
+    if (table->failed()) zt::end_program(zt::kExitFailed, "\nInput file not found!");
     if (result == LineResult::End) break;
-    if (result != LineResult::Row) show_error(error_slot(result));
+    if (result != LineResult::Row) {
+      show_error(error_slot(result));
+      zt::end_program(zt::kExitFailed);
+    }
     zt::say("Reading Line: " + std::to_string(rows.size()) + "\n");
-    if (rows.size() == kMaxLine) show_error(ErrorSlot::TooManyRows);
+    if (rows.size() == kMaxLine) {
+      show_error(ErrorSlot::TooManyRows);
+      zt::end_program(zt::kExitFailed);
+    }
     rows.push_back(row);
   }
   zt::say("\n");
-  if (rows.empty()) show_error(ErrorSlot::NoRows);
+  if (rows.empty()) {
+    show_error(ErrorSlot::NoRows);
+    zt::end_program(zt::kExitFailed);
+  }
   zt::say("Total line= " + std::to_string(rows.size()) + "\n");
 
   zt::say("Sorting data");
@@ -97,7 +106,7 @@ int run(int argc, char** argv, SortRows sort_rows) {
   registry.file->write(registry_line(dictionary_name, layout));
   zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
   if (!pair[0]->finish() || !pair[1]->finish() || !zt::put_in_place(pair))
-    stop("Can not write output file!");
+    zt::end_program(zt::kExitFailed, "Can not write output file!");
 
   zt::say("\n");
   zt::say_line(table_name + " has been successfully converted to " + dictionary_name);

@@ -13,8 +13,8 @@ namespace imtab1 {
 // Puts the rows in the exchange procedure's order.
 using SortRows = void (*)(std::vector<BUF>& rows);
 
-// Runs the program on its arguments; returns its exit code (the error
-// messages end the program themselves).
+// Runs the program on its arguments: returns the exit code of the success
+// and of the usage text; an error ends the run itself (zt::end_program).
 int run(int argc, char** argv, SortRows sort_rows);
 
 }  // namespace imtab1

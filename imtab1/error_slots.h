@@ -33,8 +33,8 @@ inline constexpr std::array<std::pair<ErrorSlot, std::string_view>,
         {ErrorSlot::IndexTooLong, "Index string too long (>8)!"},
     }};
 
-// Shows the slot's message on a line of its own and ends the program.
-[[noreturn]] void show_error(ErrorSlot slot);
+// Shows the slot's message on a line of its own; the flow then ends the run.
+void show_error(ErrorSlot slot);
 
 // The slot of a failed read (Row and End are no errors).
 ErrorSlot error_slot(LineResult result);

@@ -14,6 +14,7 @@
 #include "files.h"
 #include "folder_lock.h"
 #include "phrase_dictionary.h"
+#include "program_end.h"
 
 namespace imtab2 {
 namespace {
@@ -26,12 +27,6 @@ constexpr std::string_view kUsage =
     "to dictionary file to be used in ZTX's or ZTV's USER-DEFINED INPUT 2.\r\n"
     "\r\n"
     "EXAMPLE: IMTAB2 JPINYIN.B5 ZTXJP.DIC\r\n";
-
-int stop(std::string_view text) {
-  zt::say(text);
-  zt::flush_console();
-  return zt::kExitFailed;
-}
 
 // Why the dictionary or the table may not be used under these names; empty
 // when they are three different files.
@@ -47,35 +42,37 @@ std::string name_clash(const std::string& table, const std::string& dictionary) 
 
 int run(const std::string& table_name, const std::string& dictionary_name) {
   auto registry = zt::OutputFile::create(kRegistry, zt::OutputFile::Mode::Replace);
-  if (!registry) return stop("File writing error!");
+  if (!registry) zt::end_program(zt::kExitFailed, "File writing error!");
 
   auto table = zt::InputFile::open(table_name, zt::InputFile::Access::Seekable);
-  if (!table) return stop("Can not open " + table_name + "!\r\n");
+  if (!table) zt::end_program(zt::kExitFailed, "Can not open " + table_name + "!\r\n");
 
   if (const std::string clash = name_clash(table_name, dictionary_name); !clash.empty())
-    return stop(clash);
+    zt::end_program(zt::kExitFailed, clash);
 
   // Compared again with the open table as the file is started.
   auto dictionary =
       zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
   if (dictionary.is_input)
-    return stop("Error: the dictionary " + dictionary_name + " is the table itself!\r\n");
-  if (!dictionary.file) return stop("Can not write " + dictionary_name + "!\r\n");
+    zt::end_program(zt::kExitFailed,
+                    "Error: the dictionary " + dictionary_name + " is the table itself!\r\n");
+  if (!dictionary.file)
+    zt::end_program(zt::kExitFailed, "Can not write " + dictionary_name + "!\r\n");
 
   const std::string too_long = "Error: " + table_name + " too long!\r\n";
-  if (table->size() > kMaxTableSize) return stop(too_long);
+  if (table->size() > kMaxTableSize) zt::end_program(zt::kExitFailed, too_long);
   // One byte more than allowed shows a table that grew after it was measured.
   std::vector<unsigned char> bytes(kMaxTableSize + 1);
   const std::size_t size = table->read(bytes);
-  if (table->failed()) return stop("Can not open " + table_name + "!\r\n");
-  if (size > kMaxTableSize) return stop(too_long);
+  if (table->failed()) zt::end_program(zt::kExitFailed, "Can not open " + table_name + "!\r\n");
+  if (size > kMaxTableSize) zt::end_program(zt::kExitFailed, too_long);
 
   zt::say("Writing data");
   const Dictionary result = convert_table(std::span(bytes).first(size));
   zt::say(std::string(result.dots.size(), '.'));
   if (result.too_long_line) {
-    return stop("\r\nError in " + std::to_string(*result.too_long_line) +
-                "... Line too long (must be <=80 )!");
+    zt::end_program(zt::kExitFailed, "\r\nError in " + std::to_string(*result.too_long_line) +
+                                         "... Line too long (must be <=80 )!");
   }
 
   // Another run writing this registry or dictionary finishes first.
@@ -85,12 +82,12 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
   // The progress line is still open: the message goes on a line of its own.
   const std::string cannot_write_dictionary = "\r\nCan not write " + dictionary_name + "!\r\n";
   const std::string cannot_write_registry = std::string("\r\nCan not write ") + kRegistry + "!\r\n";
-  if (!dictionary.file->finish()) return stop(cannot_write_dictionary);
-  if (!registry->finish()) return stop(cannot_write_registry);
+  if (!dictionary.file->finish()) zt::end_program(zt::kExitFailed, cannot_write_dictionary);
+  if (!registry->finish()) zt::end_program(zt::kExitFailed, cannot_write_registry);
   zt::OutputFile* const pair[] = {&*dictionary.file, &*registry};
   std::size_t failed = 0;
   if (!zt::put_in_place(pair, &failed))
-    return stop(failed == 0 ? cannot_write_dictionary : cannot_write_registry);
+    zt::end_program(zt::kExitFailed, failed == 0 ? cannot_write_dictionary : cannot_write_registry);
   zt::flush_console();
   return zt::kExitOk;
 }

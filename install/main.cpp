@@ -17,6 +17,7 @@
 #include "exit_codes.h"
 #include "keys.h"
 #include "panel.h"
+#include "program_end.h"
 #include "settings_file.h"
 #include "video_check.h"
 
@@ -48,11 +49,6 @@ void to_stdout(std::string_view bytes) {
   std::fflush(stdout);
 }
 
-int leave(install::Panel& panel, int code) {
-  panel.screen.restore_terminal(1, kRowBelowPanel);
-  return code;
-}
-
 }  // namespace
 
 int main() {
@@ -64,7 +60,7 @@ int main() {
                  "install: this terminal is %u columns by %u rows; the installer needs at least "
                  "%d by %d.\n",
                  size.ws_col, size.ws_row, Screen::kColumns, Screen::kRows);
-    return zt::kExitFailed;
+    zt::end_program(zt::kExitFailed);
   }
   install::hook_break_request(mode);
 
@@ -78,14 +74,18 @@ int main() {
       [] { return zt::getcode2(); },
   };
   const auto adapter = install::video_step(panel, input);
-  if (!adapter) return leave(panel, zt::kExitFailed);
+  if (!adapter) {
+    screen.restore_terminal(1, kRowBelowPanel);
+    zt::end_program(zt::kExitFailed);
+  }
 
   install::SetScreen(panel);
   install::say_at(panel, 6, "Write ZTV.INI ...");
   if (install::write_ini(install::kSettingsFile, adapter->driver, adapter->mode) != 0) {
     install::soundf(screen, 1000, 200);
     install::say_at(panel, 7, "File writing error! Installatin aborted!");
-    return leave(panel, zt::kExitFailed);
+    screen.restore_terminal(1, kRowBelowPanel);
+    zt::end_program(zt::kExitFailed);
   }
   install::delay(1000);
 

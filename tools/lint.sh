@@ -7,6 +7,10 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 [ -f "$build/compile_commands.json" ] || tools/build.sh "$build"
 
+echo "house"
+tools/check_house.py --self-test
+tools/check_house.py
+
 mapfile -t sources < <(git ls-files '*.cpp' | grep -v -E '(^|/)fuzz/')
 echo "clang-tidy: ${#sources[@]} files"
 printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$build" --quiet 2>/dev/null

@@ -19,22 +19,13 @@
 #include "hz_encoder.h"
 #include "keys.h"
 #include "menu.h"
+#include "program_end.h"
 #include "ztx_document.h"
 
 namespace {
 
 using zt::InputFile;
 using zt::OutputFile;
-
-[[noreturn]] void fail(std::string_view message) {
-  zt::say_line(message);
-  std::exit(zt::kExitFailed);
-}
-
-[[noreturn]] void end_quietly() {
-  zt::flush_console();
-  std::exit(zt::kExitFailed);
-}
 
 // A name as given: an argument, or an answer at a prompt.
 struct Name {
@@ -61,11 +52,11 @@ Names ask_names() {
   Names names;
   zt::say_line("\r\nEnter input filename (ZTX, HZ, BIG5 or GB file):");
   auto line = zt::read_line();
-  if (!line || line->text.empty()) end_quietly();
+  if (!line || line->text.empty()) zt::end_program(zt::kExitFailed);
   names.oldfile = from_answer(std::move(*line));
   zt::say_line("\r\nEnter output filename to be saved as:");
   line = zt::read_line();
-  if (!line || line->text.empty()) end_quietly();
+  if (!line || line->text.empty()) zt::end_program(zt::kExitFailed);
   names.newfile = from_answer(std::move(*line));
   return names;
 }
@@ -94,14 +85,14 @@ OpenFiles open_files(Names& names) {
     std::optional<InputFile> in;
     if (names.oldfile.names_a_file)
       in = InputFile::open(names.oldfile.text, InputFile::Access::Seekable);
-    if (!in) fail("Input file not found!");
+    if (!in) zt::end_program(zt::kExitFailed, "Input file not found!\n");
 
     if (names.newfile.names_a_file && zt::file_exists(names.newfile.text)) {
       // Raw before the question shows, so that no key typed after it is echoed.
       const zt::RawTerminal raw;
       zt::say("\r\nFile: " + names.newfile.text + " existed! Do you want to overwrite it?");
       const int key = zt::getcode2();
-      if (key == zt::kNoKey || key == 'N' || key == 'n') end_quietly();
+      if (key == zt::kNoKey || key == 'N' || key == 'n') zt::end_program(zt::kExitFailed);
     }
 
     // The name may lead elsewhere now than when it was checked (it may have
@@ -111,18 +102,17 @@ OpenFiles open_files(Names& names) {
     if (names.newfile.names_a_file)
       out = OutputFile::create_apart_from(names.newfile.text, OutputFile::Mode::Truncate, *in);
     if (out.file) return {std::move(*in), std::move(*out.file)};
-    if (!out.is_input) fail("Disk error! Can not write file.");
+    if (!out.is_input) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
     zt::say_line("Error: Output filename must be different from input filename!");
     names = ask_names();
   }
 }
 
+// The end of a conversion: its success line (with its line end), if any.
 [[noreturn]] void finish(bool read_ok, OutputFile& out, std::string_view success) {
-  if (!out.commit()) fail("Disk error! Can not write file.");
-  if (!read_ok) fail("Input file not found!");
-  if (!success.empty()) zt::say_line(success);
-  zt::flush_console();
-  std::exit(zt::kExitOk);
+  if (!out.commit()) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
+  if (!read_ok) zt::end_program(zt::kExitFailed, "Input file not found!\n");
+  zt::end_program(zt::kExitOk, success);
 }
 
 [[noreturn]] void run_operation(xlate::Operation op, InputFile& in, OutputFile& out,
@@ -131,13 +121,14 @@ OpenFiles open_files(Names& names) {
     case xlate::Operation::HzToGb: {
       xlate::HzDecoder decoder;
       const bool read_ok = xlate::pump(in, out, decoder);
-      finish(read_ok, out, "File is successfully converted!");
+      finish(read_ok, out, "File is successfully converted!\n");
     }
     case xlate::Operation::ToHz: {
-      if (ztx_document && !in.seek(xlate::kZtxHeaderSize)) fail("Input file not found!");
+      if (ztx_document && !in.seek(xlate::kZtxHeaderSize))
+        zt::end_program(zt::kExitFailed, "Input file not found!\n");
       xlate::CVTCODE cvtcode(ztx_document);
       const bool read_ok = xlate::pump(in, out, cvtcode);
-      finish(read_ok, out, "\r\nFile has been converted!");
+      finish(read_ok, out, "\r\nFile has been converted!\n");
     }
     case xlate::Operation::ToBig5:
     case xlate::Operation::Big5ToGb: {
@@ -147,31 +138,31 @@ OpenFiles open_files(Names& names) {
       if (!converted) {
         zt::say_line("\r\nData file not found!");
         out.commit();
-        end_quietly();
+        zt::end_program(zt::kExitFailed);
       }
       finish(!in.failed(), out, "");
     }
     case xlate::Operation::Cut: {
       // The output name itself stays behind empty; the pieces take its stem.
-      if (!out.commit()) fail("Disk error! Can not write file.");
+      if (!out.commit()) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
       const std::string stem = xlate::piece_stem(names.newfile.text);
       // No piece may be written over the input.
       if (xlate::piece_hits_input(stem, names.oldfile.text, in.size())) {
-        fail("Error: Output filename must be different from input filename!");
+        zt::end_program(zt::kExitFailed,
+                        "Error: Output filename must be different from input filename!\n");
       }
       const auto announce = [](const std::string& piece) {
         zt::say_line("Now writing " + piece + "...");
       };
       switch (xlate::cut_file(in, stem, announce)) {
         case xlate::CutResult::Done:
-          zt::flush_console();
-          std::exit(zt::kExitOk);
+          zt::end_program(zt::kExitOk);
         case xlate::CutResult::PieceFailed:
-          fail("Can not write file!");
+          zt::end_program(zt::kExitFailed, "Can not write file!\n");
         case xlate::CutResult::ReadFailed:
-          fail("Input file not found!");
+          zt::end_program(zt::kExitFailed, "Input file not found!\n");
       }
-      fail("Can not write file!");
+      zt::end_program(zt::kExitFailed, "Can not write file!\n");
     }
   }
   std::abort();
@@ -195,23 +186,20 @@ int main(int argc, char** argv) {
   unsigned char head[4] = {};
   const std::size_t got = in.read(head);
   const xlate::InputKind kind = xlate::input_kind({head, got});
-  if (in.failed()) fail("Input file not found!");
+  if (in.failed()) zt::end_program(zt::kExitFailed, "Input file not found!\n");
   if (kind == xlate::InputKind::ZtxAscii) {
     zt::say_line("Error: Input file is a ZTX ASCII file!");
     zt::say_line("Use old version of ZTX to open then save it as a binary file before converting.");
     out.commit();
-    end_quietly();
+    zt::end_program(zt::kExitFailed);
   }
-  if (!in.seek(0)) fail("Input file not found!");
+  if (!in.seek(0)) zt::end_program(zt::kExitFailed, "Input file not found!\n");
 
   std::optional<xlate::Operation> op;
   while (!op) {
     zt::say(xlate::kMenuText);
     const auto answer = zt::read_line();
-    if (!answer) {
-      zt::say_line("");
-      end_quietly();
-    }
+    if (!answer) zt::end_program(zt::kExitFailed, "\n");
     op = xlate::menu_choice(answer->text, answer->cut);
   }
   zt::say_line("Working...");

@@ -1,0 +1,19 @@
+// The suite's one way out of a program. A program's main and its flow (the
+// file that runs its steps: XLATE's and IMTAB2's main.cpp, IMTAB1's
+// build_flow.cpp, install's main.cpp) end the run here, or main returns its
+// code; the code below them (coders, readers, writers, the rest of common/)
+// reports what happened and never ends the program. The one exception is the
+// installer's break request, a signal handler, which must leave with _exit.
+#pragma once
+
+#include <string_view>
+
+namespace zt {
+
+// Prints the last words exactly as they stand (the caller's own line ends;
+// nothing when empty), flushes the console and ends the program with the exit
+// code. The cleanup hooks run on the way (cleanup.h): temporaries not put in
+// place are removed and the terminal's settings given back.
+[[noreturn]] void end_program(int code, std::string_view last_words = {});
+
+}  // namespace zt

@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""The house rules, checked against the code: which folder may include from
+which (the README's developer section, "The house"), and where a program may
+end itself. Prints every breach and exits 1 when there is one.
+
+    tools/check_house.py [ROOT]     the tree at ROOT (the repository by default)
+    tools/check_house.py --self-test
+
+Every C++ file tracked by git is read. An include names the tracked file its
+path ends with (the including file's own folder first); one that names no
+tracked file is a system header and is passed over, unless it is quoted.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+PROGRAMS = ("xlate", "imtab1", "imtab2", "install")
+
+# Including folder -> the folders (or single files) it may include from.
+# "{P}" stands for each program folder in turn.
+HOUSE = {
+    "common": ["common"],
+    "common/testing": ["common", "common/testing"],
+    "common/tests": ["common", "common/testing"],
+    "common/fuzz": ["common"],
+    "{P}": ["{P}", "common"],
+    "{P}/bench": ["{P}", "common"],
+    "{P}/tests": ["{P}", "{P}/tests", "common", "common/testing"],
+    "{P}/fuzz": ["{P}", "{P}/fuzz", "common"],
+    # The table's generator gives the answers XLATE's own lookups give.
+    "tools/gen_gb2big": ["tools/gen_gb2big", "common", "xlate/g2b_code.h"],
+    "tools/gen_gb2big/tests": ["tools/gen_gb2big", "common", "common/testing", "xlate/g2b_code.h"],
+}
+
+# The only files of the programs and common/ that end a program themselves:
+# the suite's way out, and the installer's break request (a signal handler,
+# which must leave with _exit).
+WAYS_OUT = {"common/program_end.cpp", "install/break_request.cpp"}
+EXIT_CALL = re.compile(r"\b(?:std::)?(?:exit|_exit|_Exit|quick_exit)\s*\(")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+CPP = re.compile(r"\.(?:cpp|h|cc|hh|hpp|cxx)$")
+
+
+def expand(house):
+    rules = {}
+    for folder, allowed in house.items():
+        for program in PROGRAMS if "{P}" in folder else [None]:
+            key = folder.replace("{P}", program or "")
+            rules[key] = [a.replace("{P}", program or "") for a in allowed]
+    return rules
+
+
+RULES = expand(HOUSE)
+
+
+def tracked_files(root):
+    out = subprocess.run(["git", "-C", root, "ls-files"], capture_output=True, text=True,
+                         check=True).stdout
+    return sorted(f for f in out.splitlines() if CPP.search(f))
+
+
+def resolve(name, including, files):
+    """The tracked file an include names, or None."""
+    own = os.path.normpath(os.path.join(os.path.dirname(including), name))
+    if own in files:
+        return own
+    matches = [f for f in files if f == name or f.endswith("/" + name)]
+    return matches[0] if len(matches) == 1 else (matches or None)
+
+
+def may_include(folder, target):
+    allowed = RULES.get(folder)
+    return allowed is not None and (os.path.dirname(target) in allowed or target in allowed)
+
+
+def code_lines(path):
+    with open(path, encoding="utf-8", errors="replace") as f:
+        for number, line in enumerate(f, 1):
+            yield number, line.split("//", 1)[0]
+
+
+def breaches(root):
+    files = tracked_files(root)
+    known = set(files)
+    found = []
+    for path in files:
+        folder = os.path.dirname(path)
+        if folder not in RULES:
+            found.append(f"{path}: a C++ file in {folder or 'the top folder'}, "
+                         "which the house does not describe")
+            continue
+        for number, line in code_lines(os.path.join(root, path)):
+            m = INCLUDE.match(line)
+            if m:
+                target = resolve(m.group(2), path, known)
+                if isinstance(target, list):
+                    found.append(f"{path}:{number}: {m.group(2)} is ambiguous: {' '.join(target)}")
+                elif target is None and m.group(1) == '"':
+                    found.append(f"{path}:{number}: {m.group(2)} names no file of the tree")
+                elif target is not None and not may_include(folder, target):
+                    found.append(f"{path}:{number}: {folder}/ may not include {target}")
+            top = path.split("/", 1)[0]
+            quiet = ("/tests/" in path or "/fuzz/" in path or path.startswith("common/testing/")
+                     or top not in PROGRAMS + ("common",))
+            if not quiet and path not in WAYS_OUT and EXIT_CALL.search(line):
+                found.append(f"{path}:{number}: ends the program itself; "
+                             "report instead, and let the flow call zt::end_program")
+    return found
+
+
+def self_test():
+    """A small tree with one allowed and one refused case of each rule."""
+    tree = {
+        "common/a.h": "",
+        "common/a.cpp": '#include "a.h"\n#include <string>\n',
+        "common/bad.cpp": '#include "x.h"\n',                       # common/ includes a program
+        "common/program_end.cpp": "void f() { std::exit(1); }\n",
+        "common/testing/t.h": '#include "a.h"\n',
+        "xlate/x.h": '#include "a.h"\n',
+        "xlate/coder.cpp": "// std::exit( in a comment\nvoid g() { exit(2); }\n",  # exits
+        "xlate/tests/x_test.cpp": '#include "x.h"\n#include "testing/t.h"\n'
+                                  "void h() { std::exit(0); }\n",
+        "imtab1/i.cpp": '#include "x.h"\n',                          # one program includes another
+        "bench/b.cpp": "",                                           # no C++ in bench/
+        "tools/gen_gb2big/g.cpp": '#include "x.h"\n',                # only g2b_code.h of xlate
+        "install/missing.cpp": '#include "nowhere.h"\n',
+    }
+    expected = sorted([
+        "bench/b.cpp: a C++ file in bench, which the house does not describe",
+        "common/bad.cpp:1: common/ may not include xlate/x.h",
+        "imtab1/i.cpp:1: imtab1/ may not include xlate/x.h",
+        "install/missing.cpp:1: nowhere.h names no file of the tree",
+        "tools/gen_gb2big/g.cpp:1: tools/gen_gb2big/ may not include xlate/x.h",
+        "xlate/coder.cpp:2: ends the program itself; report instead, and let the flow call "
+        "zt::end_program",
+    ])
+    with tempfile.TemporaryDirectory() as root:
+        for path, text in tree.items():
+            os.makedirs(os.path.join(root, os.path.dirname(path)), exist_ok=True)
+            with open(os.path.join(root, path), "w") as f:
+                f.write(text)
+        subprocess.run(["git", "-C", root, "init", "-q"], check=True)
+        subprocess.run(["git", "-C", root, "add", "."], check=True)
+        got = sorted(breaches(root))
+    if got != expected:
+        print("check_house self-test failed:\n  got:\n    " + "\n    ".join(got) +
+              "\n  expected:\n    " + "\n    ".join(expected))
+        return 1
+    print("check_house self-test: passed")
+    return 0
+
+
+def main(argv):
+    if argv[1:] == ["--self-test"]:
+        return self_test()
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    found = breaches(os.path.normpath(root))
+    for line in found:
+        print(line)
+    print(f"check_house: {len(found)} breach(es) of the house rules" if found
+          else "check_house: the includes keep to the house")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
