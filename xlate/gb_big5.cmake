@@ -1,6 +1,11 @@
 # Menu entries 2 and 3: the table lookups, their index and the table search.
 target_sources(xlate_gb_big5 PRIVATE g2b_code.cpp g2b_scan.cpp table_search.cpp)
-target_compile_definitions(xlate_gb_big5 PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+# The installed data folder as configured, and the same folder relative to the
+# installed XLATE, so that an installed tree still finds its table when it is
+# moved or installed under another prefix (a package).
+file(RELATIVE_PATH ZT_GB2BIG_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${ZT_DATA_DIR})
+target_compile_definitions(xlate_gb_big5 PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
+                                                 ZT_GB2BIG_RELATIVE_DIR="${ZT_GB2BIG_RELATIVE_DIR}")
 
 # The shipped table: installed with the suite, and copied beside the built
 # program so that build/bin/XLATE finds it.
@@ -12,16 +17,15 @@ add_custom_command(OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/GB2BIG.TAB
 add_custom_target(gb2big_table ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/GB2BIG.TAB)
 add_dependencies(XLATE gb2big_table)
 
-zt_add_test(xlate_gb_big5_test tests/g2b_code_test.cpp tests/gb_big5_loops_test.cpp
-  tests/gb_big5_e2e_test.cpp)
-target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5)
-target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
-add_dependencies(xlate_gb_big5_test XLATE)
+if(BUILD_TESTING)
+  zt_add_test(xlate_gb_big5_test tests/g2b_code_test.cpp tests/gb_big5_loops_test.cpp
+    tests/gb_big5_e2e_test.cpp)
+  target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5)
+  target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+  add_dependencies(xlate_gb_big5_test XLATE)
+endif()
 
-
-# The sources are compiled into the fuzzer itself, so that it sees their paths.
-zt_add_fuzzer(gb_big5_fuzzer fuzz/gb_big5_fuzzer.cpp g2b_code.cpp g2b_scan.cpp table_search.cpp)
+zt_add_fuzzer(gb_big5_fuzzer fuzz/gb_big5_fuzzer.cpp)
 if(TARGET gb_big5_fuzzer)
-  target_link_libraries(gb_big5_fuzzer PRIVATE xlate_core zt_common)
-  target_compile_definitions(gb_big5_fuzzer PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+  target_link_libraries(gb_big5_fuzzer PRIVATE xlate_gb_big5)
 endif()
