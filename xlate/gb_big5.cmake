@@ -19,9 +19,12 @@ add_dependencies(XLATE gb2big_table)
 
 if(BUILD_TESTING)
   zt_add_test(xlate_gb_big5_test tests/g2b_code_test.cpp tests/gb_big5_loops_test.cpp
-    tests/gb_big5_e2e_test.cpp)
+    tests/gb_big5_e2e_test.cpp tests/table_search_test.cpp)
   target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5)
-  target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+  # The table search's test installs the build under another prefix.
+  target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
+    ZT_CMAKE_COMMAND="${CMAKE_COMMAND}" ZT_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    ZT_BIN_SUBDIR="${CMAKE_INSTALL_BINDIR}" ZT_DATA_SUBDIR="${ZT_DATA_SUBDIR}")
   add_dependencies(xlate_gb_big5_test XLATE)
 endif()
 
