@@ -10,6 +10,7 @@
 #include "exchange_sort.h"
 #include "exit_codes.h"
 #include "files.h"
+#include "imtab1_help.h"
 #include "record_writer.h"
 #include "table_reader.h"
 #ifdef IMTAB1_LITERAL_SORT
@@ -61,6 +62,7 @@ void sort_rows(std::vector<imtab1::BUF>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto code = zt::answer_help_or_version(argc, argv, imtab1::kProgramInfo)) return *code;
   std::vector<imtab1::BUF> rows;
   rows.reserve(imtab1::kMaxLine);
 

@@ -19,6 +19,7 @@
 #include "hz_encoder.h"
 #include "keys.h"
 #include "menu.h"
+#include "xlate_help.h"
 #include "ztx_document.h"
 
 namespace {
@@ -119,6 +120,7 @@ bool same_names(const Names& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto code = zt::answer_help_or_version(argc, argv, xlate::kProgramInfo)) return *code;
   zt::say_line("XLATE.EXE Version 2.0 -- " + std::string(zt::kMakerNotice));
   zt::say_line("");
   if (argc != 3 && argc != 1) {
