@@ -1,9 +1,7 @@
 # Menu entries 2 and 3: the table lookups, their index and the table search.
 target_sources(xlate_gb_big5 PRIVATE g2b_code.cpp g2b_scan.cpp table_search.cpp)
 # The installed data folder as configured, and the same folder relative to the
-# installed XLATE, so that an installed tree still finds its table when it is
-# moved or installed under another prefix (a package).
-file(RELATIVE_PATH ZT_GB2BIG_RELATIVE_DIR ${CMAKE_INSTALL_FULL_BINDIR} ${ZT_DATA_DIR})
+# installed XLATE (an installed tree that was moved, or a package).
 target_compile_definitions(xlate_gb_big5 PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
                                                  ZT_GB2BIG_RELATIVE_DIR="${ZT_GB2BIG_RELATIVE_DIR}")
 
