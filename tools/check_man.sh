@@ -12,8 +12,10 @@ fail() {
   echo "$1: $2" >&2
   status=1
 }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 for page in "${pages[@]}"; do
-  source=$(mktemp)
+  source=$work/$(basename "$page" .gz)  # mandoc reads the section from the name
   case "$page" in
     *.gz) gzip -dc "$page" >"$source" ;;
     *) cat "$page" >"$source" ;;
@@ -28,7 +30,6 @@ for page in "${pages[@]}"; do
   for section in "${sections[@]}"; do
     grep -q "^$section\$" <<<"$text" || fail "$page" "no section $section"
   done
-  rm -f "$source"
 done
 [ $status -eq 0 ] && echo "manual pages: ${#pages[@]} checked"
 exit $status
