@@ -9,7 +9,7 @@ build=${1:-build-package}
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 export CXXFLAGS="$CPPFLAGS $CXXFLAGS" LDFLAGS
 tools/build.sh "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZT_WERROR=ON \
-  -DCMAKE_INSTALL_PREFIX=/usr >&2
+  -DCMAKE_INSTALL_PREFIX=/usr ${ZT_JOBS:+-- -j "$ZT_JOBS"} >&2
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >&2)
 ls "$build"/*.deb

@@ -8,26 +8,28 @@
 #     contents, the programs extracted from it);
 #   - the manual pages (mandoc, groff, man -l), clang-format, clang-tidy and
 #     cppcheck.
+# ZT_JOBS=N runs N compiles and tests at once (all cores by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${ZT_JOBS:-$(nproc)}
+export ZT_JOBS=$jobs
 step() { printf '\n==== %s\n' "$*"; }
 
 step "GCC, Release"
-tools/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DZT_WERROR=ON
-ctest --test-dir build-release --output-on-failure -j "$jobs"
+tools/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DZT_WERROR=ON -- -j "$jobs"
+ctest --test-dir build-release --output-on-failure --no-tests=error -j "$jobs"
 
 step "Clang, Release"
-tools/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DZT_WERROR=ON
-ctest --test-dir build-clang --output-on-failure -j "$jobs"
+tools/build.sh build-clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DZT_WERROR=ON -- -j "$jobs"
+ctest --test-dir build-clang --output-on-failure --no-tests=error -j "$jobs"
 
 step "ASan + UBSan"
-tools/build.sh build-sanitize -DZT_SANITIZE=ON -DZT_WERROR=ON
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+tools/build.sh build-sanitize -DZT_SANITIZE=ON -DBUILD_TESTING=ON -DZT_WERROR=ON -- -j "$jobs"
+ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs"
 
 step "Fuzz targets, bounded runs"
-tools/build.sh build-fuzz -DZT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DZT_WERROR=ON -- --target zt_fuzzers
-ctest --test-dir build-fuzz --output-on-failure -j "$jobs" -R '^fuzz\.'
+tools/build.sh build-fuzz -DZT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DZT_WERROR=ON -- --target zt_fuzzers -j "$jobs"
+ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j "$jobs" -R '^fuzz\.'
 
 step "Debian package"
 tools/check_package.sh "$(tools/package.sh build-package)"
