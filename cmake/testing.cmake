@@ -11,8 +11,14 @@ if(BUILD_TESTING)
 endif()
 
 # One helper adds a GoogleTest executable; end-to-end tests find the built
-# programs through ZT_BIN_DIR.
+# programs through ZT_BIN_DIR. Test targets stand inside if(BUILD_TESTING)
+# in each CMakeLists.txt, so that a build without the tests needs none of
+# their tools.
 function(zt_add_test name)
+  if(NOT BUILD_TESTING)
+    message(FATAL_ERROR "zt_add_test(${name}) outside if(BUILD_TESTING): "
+                        "put the test's lines inside that block")
+  endif()
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE zt_testing GTest::gtest GTest::gtest_main)
