@@ -8,7 +8,7 @@ int drop_repeated_rows(std::vector<BUF>& rows) {
   int dots = 0;
   std::vector<BUF> kept;
   kept.reserve(rows.size());
-  // Position i of the pass is kept.size(): every row before it is settled.
+  // The pass stands at position kept.size(): every row before it is settled.
   for (std::size_t next = 0; next < rows.size(); ++next) {
     if (next + 1 == rows.size()) {
       kept.push_back(rows[next]);

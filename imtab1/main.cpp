@@ -2,7 +2,9 @@
 // names it in the registry _user1.dat. Usage: IMTAB1 infile outfile.
 #include "build_flow.h"
 #include "exchange_sort.h"
+#include "imtab1_help.h"
 
 int main(int argc, char** argv) {
+  if (const auto code = zt::answer_help_or_version(argc, argv, imtab1::kProgramInfo)) return *code;
   return imtab1::run(argc, argv, imtab1::exchange_sort);
 }

@@ -13,6 +13,7 @@
 #include "exit_codes.h"
 #include "files.h"
 #include "folder_lock.h"
+#include "imtab2_help.h"
 #include "phrase_dictionary.h"
 #include "program_end.h"
 
@@ -96,6 +97,7 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
 }  // namespace imtab2
 
 int main(int argc, char** argv) {
+  if (const auto code = zt::answer_help_or_version(argc, argv, imtab2::kProgramInfo)) return *code;
   zt::opening_sequence({std::string("IMTAB2.EXE Version 1.2 -- ") + std::string(zt::kMakerNotice),
                         "Warning: IMTAB2.EXE do not have sorting ability!"});
   if (argc != 3) {

@@ -15,6 +15,7 @@
 #include "break_request.h"
 #include "console.h"
 #include "exit_codes.h"
+#include "install_help.h"
 #include "keys.h"
 #include "panel.h"
 #include "program_end.h"
@@ -51,7 +52,8 @@ void to_stdout(std::string_view bytes) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (const auto code = zt::answer_help_or_version(argc, argv, install::kProgramInfo)) return *code;
   const bool on_terminal = isatty(STDOUT_FILENO) == 1;
   const auto mode = on_terminal ? install::OutputMode::Terminal : install::OutputMode::Plain;
   winsize size{};

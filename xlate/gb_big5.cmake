@@ -1,6 +1,9 @@
 # Menu entries 2 and 3: the table lookups, their index and the table search.
 target_sources(xlate_gb_big5 PRIVATE g2b_code.cpp g2b_scan.cpp table_search.cpp)
-target_compile_definitions(xlate_gb_big5 PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+# The installed data folder as configured, and the same folder relative to the
+# installed XLATE (an installed tree that was moved, or a package).
+target_compile_definitions(xlate_gb_big5 PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
+                                                 ZT_GB2BIG_RELATIVE_DIR="${ZT_GB2BIG_RELATIVE_DIR}")
 
 # The shipped table: installed with the suite, and copied beside the built
 # program so that build/bin/XLATE finds it.
@@ -12,33 +15,37 @@ add_custom_command(OUTPUT ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/GB2BIG.TAB
 add_custom_target(gb2big_table ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/GB2BIG.TAB)
 add_dependencies(XLATE gb2big_table)
 
-zt_add_test(xlate_gb_big5_test tests/g2b_code_test.cpp tests/gb_big5_loops_test.cpp
-  tests/gb_big5_e2e_test.cpp tests/fast_paths_test.cpp)
-target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5 xlate_reference)
-target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
-add_dependencies(xlate_gb_big5_test XLATE)
-
-
-# The sources are compiled into the fuzzer itself, so that it sees their paths.
-zt_add_fuzzer(gb_big5_fuzzer fuzz/gb_big5_fuzzer.cpp g2b_code.cpp g2b_scan.cpp table_search.cpp
-  gb_big5_loops.cpp)
-if(TARGET gb_big5_fuzzer)
-  target_link_libraries(gb_big5_fuzzer PRIVATE xlate_core xlate_reference zt_common)
-  target_compile_definitions(gb_big5_fuzzer PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
+if(BUILD_TESTING)
+  zt_add_test(xlate_gb_big5_test tests/g2b_code_test.cpp tests/gb_big5_loops_test.cpp
+    tests/gb_big5_e2e_test.cpp tests/table_search_test.cpp tests/fast_paths_test.cpp)
+  target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5 xlate_reference)
+  # The table search's test installs the build under another prefix.
+  target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
+    ZT_CMAKE_COMMAND="${CMAKE_COMMAND}" ZT_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    ZT_BIN_SUBDIR="${CMAKE_INSTALL_BINDIR}" ZT_DATA_SUBDIR="${ZT_DATA_SUBDIR}")
+  add_dependencies(xlate_gb_big5_test XLATE)
 endif()
 
-# The coders once more with the portable byte blocks (the path of processors
-# without SSE2), under the same unit tests and reference comparisons.
-add_executable(xlate_portable_test
-  file_cutter.cpp hz_decoder.cpp hz_encoder.cpp ztx_document.cpp gb_big5_loops.cpp g2b_code.cpp
-  g2b_scan.cpp table_search.cpp
-  tests/fast_paths_test.cpp tests/hz_encoder_test.cpp tests/hz_decoder_test.cpp
-  tests/file_cutter_test.cpp tests/gb_big5_loops_test.cpp tests/ztx_document_test.cpp)
-set_target_properties(xlate_portable_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-target_include_directories(xlate_portable_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_compile_definitions(xlate_portable_test PRIVATE ZT_PORTABLE_BLOCKS
-  ZT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
-target_link_libraries(xlate_portable_test PRIVATE xlate_reference zt_common zt_testing GTest::gtest
-  GTest::gtest_main)
-gtest_discover_tests(xlate_portable_test TEST_PREFIX portable. DISCOVERY_TIMEOUT 60
-  PROPERTIES TIMEOUT 600)
+zt_add_fuzzer(gb_big5_fuzzer fuzz/gb_big5_fuzzer.cpp)
+if(TARGET gb_big5_fuzzer)
+  target_link_libraries(gb_big5_fuzzer PRIVATE xlate_gb_big5 xlate_reference)
+endif()
+
+if(BUILD_TESTING)
+  # The coders once more with the portable byte blocks (the path of processors
+  # without SSE2), under the same unit tests and reference comparisons.
+  add_executable(xlate_portable_test
+    file_cutter.cpp hz_decoder.cpp hz_encoder.cpp ztx_document.cpp gb_big5_loops.cpp g2b_code.cpp
+    g2b_scan.cpp table_search.cpp
+    tests/fast_paths_test.cpp tests/hz_encoder_test.cpp tests/hz_decoder_test.cpp
+    tests/file_cutter_test.cpp tests/gb_big5_loops_test.cpp tests/ztx_document_test.cpp)
+  set_target_properties(xlate_portable_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_include_directories(xlate_portable_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(xlate_portable_test PRIVATE ZT_PORTABLE_BLOCKS
+    ZT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
+    ZT_GB2BIG_RELATIVE_DIR="${ZT_GB2BIG_RELATIVE_DIR}")
+  target_link_libraries(xlate_portable_test PRIVATE xlate_reference zt_common zt_testing GTest::gtest
+    GTest::gtest_main)
+  gtest_discover_tests(xlate_portable_test TEST_PREFIX portable. DISCOVERY_TIMEOUT 60
+    PROPERTIES TIMEOUT 600)
+endif()

@@ -20,6 +20,7 @@
 #include "keys.h"
 #include "menu.h"
 #include "program_end.h"
+#include "xlate_help.h"
 #include "ztx_document.h"
 
 namespace {
@@ -171,6 +172,7 @@ OpenFiles open_files(Names& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto code = zt::answer_help_or_version(argc, argv, xlate::kProgramInfo)) return *code;
   zt::say_line("XLATE.EXE Version 2.0 -- " + std::string(zt::kMakerNotice));
   zt::say_line("");
   if (argc != 3 && argc != 1) {

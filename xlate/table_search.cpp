@@ -6,15 +6,35 @@
 #ifndef ZT_GB2BIG_DIR
 #error "ZT_GB2BIG_DIR names the installed data folder"
 #endif
+#ifndef ZT_GB2BIG_RELATIVE_DIR
+#error "ZT_GB2BIG_RELATIVE_DIR names the installed data folder relative to the installed XLATE"
+#endif
 
 namespace xlate {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_table_file(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);  // follows links
+}
+
+}  // namespace
 
 std::vector<std::string> gb2big_locations() {
-  std::vector<std::string> paths{kTableName, std::string(ZT_GB2BIG_DIR) + "/" + kTableName};
+  std::vector<fs::path> places{kTableName, fs::path(ZT_GB2BIG_DIR) / kTableName};
   std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && self.has_parent_path()) paths.push_back((self.parent_path() / kTableName).string());
-  return paths;
+  const fs::path self = fs::read_symlink("/proc/self/exe", error);
+  if (!error && self.has_parent_path()) {
+    places.push_back(self.parent_path() / ZT_GB2BIG_RELATIVE_DIR / kTableName);
+    places.push_back(self.parent_path() / kTableName);
+  }
+  std::vector<std::string> found;
+  for (const fs::path& place : places) {
+    if (is_table_file(place)) found.push_back(place.string());
+  }
+  return found;
 }
 
 }  // namespace xlate

@@ -18,6 +18,10 @@
 
 namespace zt::testing {
 
+bool can_run_as_another_user() {
+  return geteuid() == 0;
+}
+
 std::string program(std::string_view name) {
   return std::string(ZT_BIN_DIR) + "/" + std::string(name);
 }
@@ -72,6 +76,9 @@ RunResult run(const std::string& given_path, const std::vector<std::string>& arg
   const std::string path = options.user ? runnable.of(given_path) : given_path;
   std::optional<passwd> user;
   if (options.user) {
+    if (!can_run_as_another_user())
+      throw std::runtime_error("only root runs a program as " + *options.user +
+                               ": the test must skip for an ordinary user");
     const passwd* pw = getpwnam(options.user->c_str());
     if (!pw) throw std::runtime_error("no user " + *options.user);
     user = *pw;

@@ -25,6 +25,11 @@ struct RunResult {
   std::string err;     // standard error
 };
 
+// True when this process may start a program as another user (RunOptions::
+// user), as root may. A test that needs it skips for an ordinary user:
+//   if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root ...";
+bool can_run_as_another_user();
+
 // The path of a built program of the suite (build/bin/NAME).
 std::string program(std::string_view name);
 

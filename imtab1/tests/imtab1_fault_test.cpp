@@ -76,6 +76,7 @@ TEST(Imtab1Faults, FileSizeLimitReachedWhileWriting) {
 
 // Root may write anything, so these run as nobody.
 TEST(Imtab1Faults, ReadOnlyFilesAndFolderRunAsNobody) {
+  if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
   RunOptions nobody;
   nobody.user = "nobody";
   struct Case {
@@ -158,6 +159,7 @@ TEST(Imtab1Faults, DictionariesThatCannotBeCreated) {
 }
 
 TEST(Imtab1Faults, AnUnreadableTableRunAsNobody) {
+  if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
   Scratch s;
   fill(s);
   s.open_to_all();

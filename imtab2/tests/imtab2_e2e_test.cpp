@@ -273,6 +273,7 @@ void give_to_nobody(const Scratch& s, const std::string& name) {
 
 // Permission bits do not stop root, so these runs are made as nobody.
 TEST(Imtab2, ReadOnlyFilesAndFoldersAsNobody) {
+  if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
   struct ReadOnly {
     const char* name;
     void (*setup)(const Scratch&);

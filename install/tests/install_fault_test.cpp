@@ -51,6 +51,7 @@ void expect_write_refused(const zt::testing::RunResult& r) {
 }
 
 TEST(InstallFaults, AReadOnlySettingsFileIsRefusedAndKept) {
+  if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
   Scratch dir;
   dir.write("_ZTV.INI", kOld);
   fs::permissions(dir.path("_ZTV.INI"),
@@ -62,6 +63,7 @@ TEST(InstallFaults, AReadOnlySettingsFileIsRefusedAndKept) {
 }
 
 TEST(InstallFaults, AReadOnlyFolderIsRefusedAndTheOldFileKept) {
+  if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
   Scratch dir;
   dir.write("_ZTV.INI", kOld);
   fs::permissions(dir.path("_ZTV.INI"), fs::perms::all);  // the file itself is writable

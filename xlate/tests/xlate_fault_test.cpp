@@ -80,6 +80,7 @@ RunOptions as_nobody() {
 }
 
 TEST(XlateFaults, ReadOnlyOutputFile) {
+  if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
   Scratch dir;
   dir.open_to_all();
   dir.write("g.txt", kGb);
@@ -93,6 +94,7 @@ TEST(XlateFaults, ReadOnlyOutputFile) {
 }
 
 TEST(XlateFaults, ReadOnlyFolder) {
+  if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
   Scratch dir;
   dir.open_to_all();
   dir.write("g.txt", kGb);

@@ -1,0 +1,32 @@
+#include "command_line.h"
+
+#include <cstdio>
+#include <string>
+
+#include "exit_codes.h"
+
+#ifndef ZT_SUITE_VERSION
+#error "ZT_SUITE_VERSION is the suite's version, from the build"
+#endif
+
+namespace zt {
+
+std::optional<int> answer_help_or_version(int argc, const char* const* argv,
+                                          const ProgramInfo& program) {
+  if (argc != 2) return std::nullopt;
+  const std::string_view option = argv[1];
+  std::string text;
+  if (option == "--help") {
+    text = program.help;
+  } else if (option == "--version") {
+    text = std::string(program.name);
+    if (!program.version.empty()) text += " " + std::string(program.version);
+    text += " (ZT utility suite " ZT_SUITE_VERSION ")\n";
+  } else {
+    return std::nullopt;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return std::fflush(stdout) == 0 && written ? kExitOk : kExitFailed;
+}
+
+}  // namespace zt

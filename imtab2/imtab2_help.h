@@ -1,0 +1,27 @@
+// IMTAB2's --help text and version.
+#pragma once
+
+#include "command_line.h"
+
+namespace imtab2 {
+
+inline constexpr zt::ProgramInfo kProgramInfo{
+    "IMTAB2", "1.2",
+    "Usage: IMTAB2 TABLE DICTIONARY\n"
+    "Builds a type II (phrase) input dictionary of the word processor from a\n"
+    "BIG5 phrase table of at most 131070 bytes (lines of an index, a space and\n"
+    "phrases separated by single spaces), in table order, and records it in\n"
+    "_user2.dat in the current folder.\n"
+    "\n"
+    "The program first waits for one key; from a script, one line is the key:\n"
+    "  echo | IMTAB2 JPINYIN.B5 ZTXJP.DIC\n"
+    "DICTIONARY and _user2.dat are each replaced only when complete.\n"
+    "\n"
+    "Exit status: 0 built, 1 any error, 2 after the usage text.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "More in the manual page: man IMTAB2\n"};
+
+}  // namespace imtab2

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Installs with apt-get what the build, the tests and the checks need and this
+# Debian machine lacks (as root; an ordinary user is told what is missing).
+set -euo pipefail
+needed=()
+command -v cmake >/dev/null || needed+=(cmake)
+command -v g++ >/dev/null || needed+=(g++)
+command -v clang++ >/dev/null || needed+=(clang)
+compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a" >/dev/null || needed+=(libclang-rt-14-dev)
+command -v ninja >/dev/null || needed+=(ninja-build)
+command -v python3 >/dev/null || needed+=(python3)
+command -v tmux >/dev/null || needed+=(tmux)
+command -v xxd >/dev/null || needed+=(xxd)
+command -v clang-tidy >/dev/null || needed+=(clang-tidy)
+command -v clang-format >/dev/null || needed+=(clang-format)
+command -v cppcheck >/dev/null || needed+=(cppcheck)
+[ -f /usr/include/gtest/gtest.h ] || needed+=(libgtest-dev)
+# OpenCC: its dictionaries (which opencc brings) regenerate GB2BIG.TAB; its
+# configurations (libopencc-data) serve its coverage check.
+command -v opencc_dict >/dev/null || needed+=(opencc)
+[ -f /usr/share/opencc/s2t.json ] || needed+=(libopencc-data)
+# The Unicode Character Database (Unihan's variants, UnicodeData.txt's
+# presentation forms) also regenerates GB2BIG.TAB; Unihan comes compressed.
+[ -f /usr/share/unicode/UnicodeData.txt ] || needed+=(unicode-data)
+command -v bzcat >/dev/null || needed+=(bzip2)
+# The Chinese texts of the XLATE benchmark.
+[ -d /usr/share/man/zh_CN ] || needed+=(manpages-zh)
+[ -f /usr/share/games/fortunes/chinese ] || needed+=(fortunes-zh)
+# The manual pages' checks (man, mandoc), and the Debian package: dpkg-shlibdeps
+# (dpkg-dev) computes its dependencies, lintian checks it.
+command -v man >/dev/null || needed+=(man-db)
+command -v mandoc >/dev/null || needed+=(mandoc)
+command -v dpkg-shlibdeps >/dev/null || needed+=(dpkg-dev)
+command -v lintian >/dev/null || needed+=(lintian)
+if [ ${#needed[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "missing: ${needed[*]} (run as root, or install them with apt-get)" >&2
+    exit 1
+  fi
+  echo "installing with apt-get: ${needed[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}" >/dev/null
+fi
+
