@@ -12,8 +12,6 @@ namespace imtab1 {
 
 // The most rows a table may have.
 inline constexpr int kMaxLine = 16000;
-// The smallest byte value that counts as the lead byte of a character.
-inline constexpr int kLeadByte = 127;
 inline constexpr std::size_t kIndexLength = 8;
 
 // One row of the table.
@@ -53,7 +51,8 @@ class SpanSource {
 // a line end.
 template <class Source>
 LineResult GetLine(Source& in, BUF& row) {
-  constexpr int kSpace = 0x20, kCR = 0x0D, kLF = 0x0A;
+  constexpr int kSpace = 0x20;
+  using zt::kCR, zt::kLF, zt::kLeadByte;
   for (std::size_t i = 0; i < kIndexLength; ++i) row.String[i] = ' ';
   row.String[kIndexLength] = '\0';
 

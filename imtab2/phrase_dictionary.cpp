@@ -5,8 +5,7 @@
 namespace imtab2 {
 namespace {
 
-constexpr unsigned char kCR = 0x0D;
-constexpr unsigned char kLF = 0x0A;
+using zt::kCR, zt::kLeadByte, zt::kLF;
 constexpr unsigned char kSpace = 0x20;
 
 class Converter {

@@ -12,8 +12,6 @@ namespace imtab2 {
 inline constexpr std::size_t kMaxTableSize = 131070;  // twice 65535 bytes
 inline constexpr std::size_t kRecordLength = 80;
 inline constexpr std::size_t kIndexWidth = 20;
-inline constexpr unsigned char kLeadByte =
-    0x7F;  // this byte and above begin a double-byte character
 
 struct Dictionary {
   // The records of the lines converted, 80 bytes each.

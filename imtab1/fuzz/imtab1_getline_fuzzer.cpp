@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The character: the first byte of 127 or more after it, and the next.
     std::size_t lead = start + i + 1;
-    while (lead < line_end && data[lead] < imtab1::kLeadByte) ++lead;
+    while (lead < line_end && data[lead] < zt::kLeadByte) ++lead;
     check(lead + 1 < line_end && data[lead + 1] != '\n');
     // A CR after the lead byte is its trail byte only when no LF follows.
     check(data[lead + 1] != '\r' || (lead + 2 < size && data[lead + 2] != '\n'));
