@@ -21,19 +21,6 @@ namespace {
 using namespace imtab1::testing;
 namespace fs = std::filesystem;
 
-const std::string kTable = "b \xA7\x41\r\na \xA6\x6E\r\n";
-const std::string kDictionary =
-    "a       \xA4\x7F"
-    "b       \xA4\xEF";
-const std::string kOldDictionary = "OLD DICTIONARY";
-const std::string kOldRegistry = "OLD.DIC 10 1\r\r\n";
-
-void fill(const Scratch& s) {
-  s.write("T", kTable);
-  s.write("D", kOldDictionary);
-  s.write("_user1.dat", kOldRegistry);
-}
-
 // Runs with the test tool that acts between the program's steps.
 RunOptions between_steps() {
   RunOptions options;
