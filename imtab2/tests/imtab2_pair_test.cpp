@@ -12,25 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "imtab2_run.h"
 #include "testing/races.h"
-#include "testing/run_program.h"
 
 namespace {
 
+using namespace imtab2::testing;
 namespace fs = std::filesystem;
-using zt::testing::RunOptions;
-using zt::testing::RunResult;
-using zt::testing::Scratch;
-
-const std::string kOpening =
-    "******************************************************************\n"
-    "*                                                                *\n"
-    "* IMTAB2.EXE Version 1.2 -- Copyright (C) Quillon Software       *\n"
-    "* Warning: IMTAB2.EXE do not have sorting ability!               *\n"
-    "*                                                                *\n"
-    "******************************************************************\n"
-    "\n"
-    "Press any key to continue...\n";
 
 const std::string kTable = "ab \xA4\x40\r\n";  // one line, one record
 const std::string kTwoLines = "ab \xA4\x40\r\nc \xA4\x40\r\n";
@@ -45,11 +33,6 @@ std::string record(const std::string& content) {
 
 const std::string kRecords = record("ab                  \xA3\x17");
 const std::string kTwoRecords = kRecords + record("c                   \xA3\x17");
-
-RunResult imtab2(const Scratch& s, const std::vector<std::string>& args,
-                 const RunOptions& options = {}) {
-  return zt::testing::run(zt::testing::program("IMTAB2"), args, "\n", s.dir(), options);
-}
 
 // Runs with the test tool that acts between the program's steps.
 RunOptions between_steps() {
@@ -94,7 +77,7 @@ TEST(Imtab2Pair, ARegistryThatFailsAtTheEndKeepsTheOldDictionary) {
     fill(s);
     c.setup(s, c.dictionary);
     const auto names = s.names();
-    const RunResult r = imtab2(s, {"t.b5", c.dictionary}, c.options);
+    const RunResult r = run_imtab2(s, {"t.b5", c.dictionary}, c.options);
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, kOpening + "Writing data.\nCan not write _user2.dat!\n");
     EXPECT_EQ(s.read(c.dictionary), kOldDictionary);
@@ -131,7 +114,7 @@ TEST(Imtab2Pair, ASignalBetweenTheTwoRenamesWaitsForTheSecond) {
     if (!old_registry) fs::remove(s.path("_user2.dat"));
     RunOptions signal = between_steps();
     signal.env["ZT_SIGNAL_AT_RENAME"] = "2";
-    const RunResult r = imtab2(s, {"t.b5", "D"}, signal);
+    const RunResult r = run_imtab2(s, {"t.b5", "D"}, signal);
     EXPECT_EQ(r.exit_code, 128 + SIGTERM);
     EXPECT_EQ(s.read("D"), kRecords);
     EXPECT_EQ(s.read("_user2.dat"), "D 80 1\r\n");
@@ -147,7 +130,7 @@ TEST(Imtab2Pair, ANameChangedAfterTheCheckIsComparedWithTheOpenTable) {
   RunOptions swap = between_steps();
   swap.env["ZT_SWAP_NAME"] = "D";
   swap.env["ZT_SWAP_TO"] = "t.b5";
-  const RunResult r = imtab2(s, {"t.b5", "D"}, swap);
+  const RunResult r = run_imtab2(s, {"t.b5", "D"}, swap);
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, kOpening + "Error: the dictionary D is the table itself!\n");
   EXPECT_EQ(s.read("t.b5"), kTable);
@@ -174,7 +157,7 @@ TEST(Imtab2Pair, ADanglingLinkToTheRegistryIsTheRegistry) {
     fs::create_directory(s.path("sub"));
     for (const auto& [name, target] : c.links) fs::create_symlink(target, s.path(name));
     const auto names = s.names();
-    const RunResult r = imtab2(s, {"t.b5", "D.DIC"});
+    const RunResult r = run_imtab2(s, {"t.b5", "D.DIC"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, kOpening + "Error: the dictionary D.DIC is the registry _user2.dat!\n");
     EXPECT_EQ(s.names(), names);
@@ -210,7 +193,7 @@ TEST(Imtab2Pair, ALinkLoopIsAnOutputThatCannotBeWritten) {
       fs::create_symlink(target, s.path(name));
     }
     const auto names = s.names();
-    const RunResult r = imtab2(s, {"t.b5", c.dictionary});
+    const RunResult r = run_imtab2(s, {"t.b5", c.dictionary});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, kOpening + c.out);
     EXPECT_EQ(s.names(), names);
@@ -228,8 +211,8 @@ TEST(Imtab2Pair, RunsAtTheSameTimeLeaveAMatchingPair) {
   int mismatches = 0;
   for (int round = 0; round < 200 && mismatches < 5; ++round) {
     RunResult first, second;
-    std::thread other([&] { second = imtab2(s, {"T2", "D"}); });
-    first = imtab2(s, {"T1", "D"});
+    std::thread other([&] { second = run_imtab2(s, {"T2", "D"}); });
+    first = run_imtab2(s, {"T1", "D"});
     other.join();
     ASSERT_EQ(first.exit_code, 0);
     ASSERT_EQ(second.exit_code, 0);
@@ -254,7 +237,7 @@ TEST(Imtab2Pair, ARunWaitsForTheFolderItWritesIn) {
   std::atomic<bool> done{false};
   RunResult r;
   std::thread run([&] {
-    r = imtab2(s, {"t.b5", "D"});
+    r = run_imtab2(s, {"t.b5", "D"});
     done = true;
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
