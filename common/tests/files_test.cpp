@@ -5,6 +5,10 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "cleanup.h"
 #include "testing/in_child.h"
@@ -90,13 +94,26 @@ TEST(OutputFile, WriteThroughKeepsTheOrder) {
   EXPECT_FALSE(full->commit());
 }
 
+// A folder holding an old "dict", and a replacement of it begun with these
+// contents (nullopt when it cannot be begun).
+std::optional<OutputFile> begin_replacing(const Scratch& s, std::string_view contents) {
+  s.write("dict", "old");
+  auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+  if (out) out->write(contents);
+  return out;
+}
+
+// The old "dict" alone, as it was: no temporary left beside it.
+void expect_only_the_old_file(const Scratch& s) {
+  EXPECT_EQ(s.read("dict"), "old");
+  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+}
+
 TEST(OutputFile, ReplacementAppearsOnlyAtCommit) {
   Scratch s;
-  s.write("dict", "old");
   {
-    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    auto out = begin_replacing(s, "new contents");
     ASSERT_TRUE(out);
-    out->write(std::string_view("new contents"));
     EXPECT_EQ(s.read("dict"), "old");
     EXPECT_EQ(s.names().size(), 2u);  // the old file and the new one beside it
     ASSERT_TRUE(out->commit());
@@ -132,28 +149,22 @@ TEST(OutputFile, NothingToWriteAndNoName) {
 
 TEST(OutputFile, AnUncommittedReplacementLeavesTheOldFileAndNoTemporary) {
   Scratch s;
-  s.write("dict", "old");
   {
-    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    auto out = begin_replacing(s, "half");
     ASSERT_TRUE(out);
-    out->write(std::string_view("half"));
   }
-  EXPECT_EQ(s.read("dict"), "old");
-  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+  expect_only_the_old_file(s);
 }
 
 TEST(OutputFile, AnErrorExitRemovesTheTemporary) {
   Scratch s;
-  s.write("dict", "old");
   const auto result = zt::testing::in_child([&] {
-    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    auto out = begin_replacing(s, "half");
     if (!out) return;
-    out->write(std::string_view("half"));
     std::exit(1);  // as an error message's stop does, without unwinding
   });
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(s.read("dict"), "old");
-  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+  expect_only_the_old_file(s);
 }
 
 TEST(OutputFile, ASignalRemovesTheTemporary) {
@@ -220,8 +231,7 @@ TEST(OutputFile, ReadOnlyFileIsRefusedForAnOrdinaryUser) {
     std::exit(refused ? 0 : 4);
   });
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(s.read("dict"), "old");
-  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+  expect_only_the_old_file(s);
 }
 
 TEST(SameFile, TellsTwoNamesOfOneFile) {
