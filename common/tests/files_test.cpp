@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cleanup.h"
@@ -319,18 +320,27 @@ TEST(OutputFile, ALinkLoopCannotBeWritten) {
   EXPECT_EQ(s.names(), (std::vector<std::string>{"a", "b", "self"}));
 }
 
+// New files "one" and "two", written and finished but not yet put in place;
+// nullopt for one that could not be created or finished.
+std::pair<std::optional<OutputFile>, std::optional<OutputFile>> finished_one_and_two(
+    const Scratch& s) {
+  auto finished = [&](const std::string& name) {
+    auto out = OutputFile::create(s.path(name), OutputFile::Mode::Replace);
+    if (out) out->write("new " + name);
+    if (out && !out->finish()) out.reset();
+    return out;
+  };
+  return {finished("one"), finished("two")};
+}
+
 // Two replacements as one change: when the second cannot be put in place,
 // the first is taken back and both old files stay.
 TEST(PutInPlace, AllOrNothing) {
   Scratch s;
   s.write("one", "old one");
   s.write("two", "old two");
-  auto one = OutputFile::create(s.path("one"), OutputFile::Mode::Replace);
-  auto two = OutputFile::create(s.path("two"), OutputFile::Mode::Replace);
+  auto [one, two] = finished_one_and_two(s);
   ASSERT_TRUE(one && two);
-  one->write(std::string_view("new one"));
-  two->write(std::string_view("new two"));
-  ASSERT_TRUE(one->finish() && two->finish());
   std::filesystem::remove(s.path("two"));
   std::filesystem::create_directory(s.path("two"));  // the second rename must fail
   OutputFile* const both[] = {&*one, &*two};
@@ -347,12 +357,8 @@ TEST(PutInPlace, AllOrNothing) {
 TEST(PutInPlace, BothNewFilesAppearTogether) {
   Scratch s;
   s.write("one", "old one");
-  auto one = OutputFile::create(s.path("one"), OutputFile::Mode::Replace);
-  auto two = OutputFile::create(s.path("two"), OutputFile::Mode::Replace);
+  auto [one, two] = finished_one_and_two(s);
   ASSERT_TRUE(one && two);
-  one->write(std::string_view("new one"));
-  two->write(std::string_view("new two"));
-  ASSERT_TRUE(one->finish() && two->finish());
   EXPECT_EQ(s.read("one"), "old one");
   EXPECT_FALSE(s.exists("two"));
   OutputFile* const both[] = {&*one, &*two};
