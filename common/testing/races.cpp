@@ -50,17 +50,19 @@ struct Call {
 };
 
 std::optional<Call> parse_call(const std::string& line) {
-  // strace pads the result to a column: ")      = 0".
-  const auto space = line.find(' ');
+  // strace pads a short process id and the result to a column:
+  // "5778  fsync(4)      = 0".
+  const auto pid_end = line.find(' ');
+  const auto name = pid_end == std::string::npos ? pid_end : line.find_first_not_of(' ', pid_end);
   const auto open = line.find('(');
   const auto equals = line.rfind(" = ");
-  if (space == std::string::npos || open == std::string::npos || equals == std::string::npos ||
-      open < space || equals < open)
+  if (name == std::string::npos || open == std::string::npos || equals == std::string::npos ||
+      open < name || equals < open)
     return std::nullopt;
   const auto close = line.rfind(')', equals);
   if (close == std::string::npos || close < open) return std::nullopt;
   Call call;
-  call.name = line.substr(space + 1, open - space - 1);
+  call.name = line.substr(name, open - name);
   call.arguments = line.substr(open + 1, close - open - 1);
   call.result = line.substr(equals + 3);
   call.result = call.result.substr(0, call.result.find(' '));

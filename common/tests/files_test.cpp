@@ -5,6 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cleanup.h"
 #include "testing/in_child.h"
@@ -90,13 +95,26 @@ TEST(OutputFile, WriteThroughKeepsTheOrder) {
   EXPECT_FALSE(full->commit());
 }
 
+// A folder holding an old "dict", and a replacement of it begun with these
+// contents (nullopt when it cannot be begun).
+std::optional<OutputFile> begin_replacing(const Scratch& s, std::string_view contents) {
+  s.write("dict", "old");
+  auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+  if (out) out->write(contents);
+  return out;
+}
+
+// The old "dict" alone, as it was: no temporary left beside it.
+void expect_only_the_old_file(const Scratch& s) {
+  EXPECT_EQ(s.read("dict"), "old");
+  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+}
+
 TEST(OutputFile, ReplacementAppearsOnlyAtCommit) {
   Scratch s;
-  s.write("dict", "old");
   {
-    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    auto out = begin_replacing(s, "new contents");
     ASSERT_TRUE(out);
-    out->write(std::string_view("new contents"));
     EXPECT_EQ(s.read("dict"), "old");
     EXPECT_EQ(s.names().size(), 2u);  // the old file and the new one beside it
     ASSERT_TRUE(out->commit());
@@ -132,28 +150,22 @@ TEST(OutputFile, NothingToWriteAndNoName) {
 
 TEST(OutputFile, AnUncommittedReplacementLeavesTheOldFileAndNoTemporary) {
   Scratch s;
-  s.write("dict", "old");
   {
-    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    auto out = begin_replacing(s, "half");
     ASSERT_TRUE(out);
-    out->write(std::string_view("half"));
   }
-  EXPECT_EQ(s.read("dict"), "old");
-  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+  expect_only_the_old_file(s);
 }
 
 TEST(OutputFile, AnErrorExitRemovesTheTemporary) {
   Scratch s;
-  s.write("dict", "old");
   const auto result = zt::testing::in_child([&] {
-    auto out = OutputFile::create(s.path("dict"), OutputFile::Mode::Replace);
+    auto out = begin_replacing(s, "half");
     if (!out) return;
-    out->write(std::string_view("half"));
     std::exit(1);  // as an error message's stop does, without unwinding
   });
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(s.read("dict"), "old");
-  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+  expect_only_the_old_file(s);
 }
 
 TEST(OutputFile, ASignalRemovesTheTemporary) {
@@ -220,8 +232,7 @@ TEST(OutputFile, ReadOnlyFileIsRefusedForAnOrdinaryUser) {
     std::exit(refused ? 0 : 4);
   });
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(s.read("dict"), "old");
-  EXPECT_EQ(s.names(), std::vector<std::string>{"dict"});
+  expect_only_the_old_file(s);
 }
 
 TEST(SameFile, TellsTwoNamesOfOneFile) {
@@ -309,18 +320,27 @@ TEST(OutputFile, ALinkLoopCannotBeWritten) {
   EXPECT_EQ(s.names(), (std::vector<std::string>{"a", "b", "self"}));
 }
 
+// New files "one" and "two", written and finished but not yet put in place;
+// nullopt for one that could not be created or finished.
+std::pair<std::optional<OutputFile>, std::optional<OutputFile>> finished_one_and_two(
+    const Scratch& s) {
+  auto finished = [&](const std::string& name) {
+    auto out = OutputFile::create(s.path(name), OutputFile::Mode::Replace);
+    if (out) out->write("new " + name);
+    if (out && !out->finish()) out.reset();
+    return out;
+  };
+  return {finished("one"), finished("two")};
+}
+
 // Two replacements as one change: when the second cannot be put in place,
 // the first is taken back and both old files stay.
 TEST(PutInPlace, AllOrNothing) {
   Scratch s;
   s.write("one", "old one");
   s.write("two", "old two");
-  auto one = OutputFile::create(s.path("one"), OutputFile::Mode::Replace);
-  auto two = OutputFile::create(s.path("two"), OutputFile::Mode::Replace);
+  auto [one, two] = finished_one_and_two(s);
   ASSERT_TRUE(one && two);
-  one->write(std::string_view("new one"));
-  two->write(std::string_view("new two"));
-  ASSERT_TRUE(one->finish() && two->finish());
   std::filesystem::remove(s.path("two"));
   std::filesystem::create_directory(s.path("two"));  // the second rename must fail
   OutputFile* const both[] = {&*one, &*two};
@@ -337,12 +357,8 @@ TEST(PutInPlace, AllOrNothing) {
 TEST(PutInPlace, BothNewFilesAppearTogether) {
   Scratch s;
   s.write("one", "old one");
-  auto one = OutputFile::create(s.path("one"), OutputFile::Mode::Replace);
-  auto two = OutputFile::create(s.path("two"), OutputFile::Mode::Replace);
+  auto [one, two] = finished_one_and_two(s);
   ASSERT_TRUE(one && two);
-  one->write(std::string_view("new one"));
-  two->write(std::string_view("new two"));
-  ASSERT_TRUE(one->finish() && two->finish());
   EXPECT_EQ(s.read("one"), "old one");
   EXPECT_FALSE(s.exists("two"));
   OutputFile* const both[] = {&*one, &*two};

@@ -17,9 +17,6 @@ const std::string kNi = "\xA7\x41", kNiZtv = "\xA4\xEF";        // you
 const std::string kHao = "\xA6\x6E", kHaoZtv = "\xA4\x7F";      // good
 const std::string kZhong = "\xA4\xA4", kZhongZtv = "\xA3\x59";  // middle
 
-const std::string kOldDictionary = "OLD DICTIONARY";
-const std::string kOldRegistry = "OLD.DIC 10 1\r\r\n";
-
 TEST(Imtab1, SuccessfulRunTranscriptAndFiles) {
   Scratch s;
   s.write("WUBI.B5", "ni " + kNi + "\r\nni " + kHao + "\r\na " + kZhong + "\r\n");

@@ -22,30 +22,6 @@ namespace {
 using namespace imtab1::testing;
 namespace fs = std::filesystem;
 
-const std::string kTable = "b \xA7\x41\r\na \xA6\x6E\r\n";
-const std::string kDictionary =
-    "a       \xA4\x7F"
-    "b       \xA4\xEF";
-const std::string kOldDictionary = "OLD DICTIONARY";
-const std::string kOldRegistry = "OLD.DIC 10 1\r\r\n";
-
-// The usual folder: a table, an old dictionary D and an old registry.
-void fill(const Scratch& s) {
-  s.write("T", kTable);
-  s.write("D", kOldDictionary);
-  s.write("_user1.dat", kOldRegistry);
-}
-
-void expect_old_files(const Scratch& s,
-                      const std::vector<std::string>& names = {"D", "T", "_user1.dat"}) {
-  EXPECT_EQ(s.read("T"), kTable);
-  if (s.exists("D")) {
-    EXPECT_EQ(s.read("D"), kOldDictionary);
-  }
-  EXPECT_EQ(s.read("_user1.dat"), kOldRegistry);
-  EXPECT_EQ(s.names(), names);  // no temporary file left behind
-}
-
 const std::string kWriting = "Writing data to ";
 
 TEST(Imtab1Faults, FullDiskAsDictionary) {

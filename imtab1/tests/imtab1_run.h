@@ -1,6 +1,8 @@
 // Running the built IMTAB1 in a scratch folder, for the end-to-end tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -43,6 +45,31 @@ inline std::string numbered_table(int n, int first = 0) {
   for (int i = first; i < first + n; ++i)
     table += "k" + std::to_string(100000 + i) + " \xA4\x40\r\n";
   return table;
+}
+
+// The usual folder: a table T, an old dictionary D and an old registry.
+inline const std::string kTable = "b \xA7\x41\r\na \xA6\x6E\r\n";
+inline const std::string kDictionary =  // what T gives
+    "a       \xA4\x7F"
+    "b       \xA4\xEF";
+inline const std::string kOldDictionary = "OLD DICTIONARY";
+inline const std::string kOldRegistry = "OLD.DIC 10 1\r\r\n";
+
+inline void fill(const Scratch& s) {
+  s.write("T", kTable);
+  s.write("D", kOldDictionary);
+  s.write("_user1.dat", kOldRegistry);
+}
+
+// The usual folder as it was (D may be gone), with no temporary file left.
+inline void expect_old_files(const Scratch& s,
+                             const std::vector<std::string>& names = {"D", "T", "_user1.dat"}) {
+  EXPECT_EQ(s.read("T"), kTable);
+  if (s.exists("D")) {
+    EXPECT_EQ(s.read("D"), kOldDictionary);
+  }
+  EXPECT_EQ(s.read("_user1.dat"), kOldRegistry);
+  EXPECT_EQ(s.names(), names);  // no temporary file left behind
 }
 
 }  // namespace imtab1::testing

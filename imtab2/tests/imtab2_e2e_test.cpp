@@ -15,25 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "imtab2_run.h"
 #include "testing/pty_session.h"
-#include "testing/run_program.h"
 
 namespace {
 
+using namespace imtab2::testing;
 namespace fs = std::filesystem;
-using zt::testing::RunOptions;
-using zt::testing::RunResult;
-using zt::testing::Scratch;
-
-const std::string kOpening =
-    "******************************************************************\n"
-    "*                                                                *\n"
-    "* IMTAB2.EXE Version 1.2 -- Copyright (C) Quillon Software       *\n"
-    "* Warning: IMTAB2.EXE do not have sorting ability!               *\n"
-    "*                                                                *\n"
-    "******************************************************************\n"
-    "\n"
-    "Press any key to continue...\n";
 
 const std::string kUsage =
     "USAGE: IMTAB2 infile outfile\n"
@@ -56,7 +44,7 @@ const std::string kRecords = rec("ab                  \xA3\x17\xB9\xC8") +
 
 RunResult imtab2(const Scratch& s, const std::vector<std::string>& args,
                  const RunOptions& options = {}, std::string_view keys = "\n") {
-  RunResult r = zt::testing::run(zt::testing::program("IMTAB2"), args, keys, s.dir(), options);
+  RunResult r = run_imtab2(s, args, options, keys);
   EXPECT_EQ(r.err, "");  // the program writes nothing to standard error
   return r;
 }

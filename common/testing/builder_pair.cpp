@@ -1,0 +1,343 @@
+#include "testing/builder_pair.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <utility>
+
+#include "testing/races.h"
+
+namespace zt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Links = std::vector<std::pair<std::string, std::string>>;  // name, what it points to
+
+const std::string kOldDictionary = "OLD DICTIONARY";
+
+// The usual folder: the table, an old dictionary D and an old registry.
+void fill(const Builder& b, const Scratch& s) {
+  s.write(b.table_name, b.table);
+  s.write("D", kOldDictionary);
+  s.write(b.registry, b.old_registry);
+}
+
+// The usual folder's names, sorted as Scratch::names gives them.
+std::vector<std::string> usual_names(const Builder& b) {
+  std::vector<std::string> names = {"D", b.table_name, b.registry};
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Runs with the test tool that acts between the program's steps.
+RunOptions between_steps() {
+  RunOptions options;
+  options.env["LD_PRELOAD"] = ZT_BETWEEN_STEPS_LIBRARY;
+  // The sanitizers' runtime would otherwise insist on being loaded first.
+  options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  return options;
+}
+
+std::string tail_of(const std::string& out, std::size_t n) {
+  return out.size() < n ? out : out.substr(out.size() - n);
+}
+
+void expect_console(const Builder& b, const RunResult& r, const Console& c) {
+  if (c.whole) {
+    EXPECT_EQ(r.out, b.opening + c.text);
+  } else {
+    EXPECT_TRUE(r.out.ends_with(c.text)) << tail_of(r.out, 100);
+  }
+}
+
+void expect_unfinished(const Builder& b, const RunResult& r) {
+  if (!b.finished.empty()) {
+    EXPECT_EQ(r.out.find(b.finished), std::string::npos);
+  }
+}
+
+// A chain of links from first to end through L1, L2, ...
+Links chain(int links, const std::string& first, const std::string& end) {
+  Links chain;
+  for (int i = 0; i < links; ++i) {
+    chain.emplace_back(i == 0 ? first : "L" + std::to_string(i),
+                       i + 1 == links ? end : "L" + std::to_string(i + 1));
+  }
+  return chain;
+}
+
+// Makes the links, in place of any file of that name; a target starting with
+// '@' is an absolute name in the scratch folder.
+void make_links(const Scratch& s, const Links& links) {
+  for (const auto& [name, target] : links) {
+    std::string to = target;
+    if (to.front() == '@') to = s.dir().string() + to.substr(1);
+    fs::remove(s.path(name));
+    fs::create_symlink(to, s.path(name));
+  }
+}
+
+}  // namespace
+
+RunResult Builder::run(const Scratch& s, const std::vector<std::string>& args,
+                       const RunOptions& options) const {
+  return zt::testing::run(zt::testing::program(program), args, "\n", s.dir(), options);
+}
+
+// The registry fails only after the dictionary is complete: the old
+// dictionary stays, and nothing is left beside it.
+void registry_that_fails_at_the_end_keeps_the_old_dictionary(const Builder& b) {
+  const std::string long_name = std::string(200, 'd');
+  struct Case {
+    const char* name;
+    std::string dictionary;
+    bool full_device;  // else a registry line past the file size limit
+  };
+  const Case cases[] = {
+      {"registry a link to a full device", "D", true},
+      {"registry line past the file size limit", long_name, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    fill(b, s);
+    RunOptions options;
+    if (c.full_device) {
+      make_links(s, {{b.registry, "/dev/full"}});
+    } else {
+      s.write(c.dictionary, kOldDictionary);
+      // The dictionaries are under 100 bytes, a registry line naming the long name over it.
+      options.file_size_limit = 100;
+    }
+    const auto names = s.names();
+    const RunResult r = b.run(s, {b.table_name, c.dictionary}, options);
+    EXPECT_EQ(r.exit_code, 1);
+    expect_console(b, r, b.registry_failed);
+    expect_unfinished(b, r);
+    EXPECT_EQ(s.read(c.dictionary), kOldDictionary);
+    EXPECT_EQ(s.read(b.table_name), b.table);
+    EXPECT_EQ(s.names(), names);
+  }
+}
+
+// While the run is held in the middle, the registry's name is taken by a
+// folder, so its rename fails after the dictionary's could have succeeded.
+void registry_rename_that_fails_puts_the_old_dictionary_back(const Builder& b) {
+  Scratch s;
+  fill(b, s);
+  s.write(b.table_name, b.long_table);
+  StalledRun run(program(b.program), {b.table_name, "D"}, "\n", s.dir());
+  ASSERT_TRUE(wait_for_names(s, 5));  // the old three and two temporaries
+  fs::remove(s.path(b.registry));
+  fs::create_directory(s.path(b.registry));
+  const RunResult r = run.finish();
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(r.out.ends_with(b.registry_rename_failed)) << tail_of(r.out, 100);
+  EXPECT_EQ(s.read("D"), kOldDictionary);
+  EXPECT_TRUE(fs::is_directory(s.path(b.registry)));
+  EXPECT_EQ(s.names(), usual_names(b));
+}
+
+// A signal that ends the program arrives between the two renames: it takes
+// effect only after both, so the pair on disk matches (both new).
+void signal_between_the_two_renames_waits_for_the_second(const Builder& b) {
+  for (bool old_registry : {true, false}) {
+    SCOPED_TRACE(old_registry);
+    Scratch s;
+    fill(b, s);
+    if (!old_registry) fs::remove(s.path(b.registry));
+    RunOptions signal = between_steps();
+    signal.env["ZT_SIGNAL_AT_RENAME"] = "2";
+    const RunResult r = b.run(s, {b.table_name, "D"}, signal);
+    EXPECT_EQ(r.exit_code, 128 + SIGTERM);
+    expect_unfinished(b, r);
+    EXPECT_EQ(s.read("D"), b.dictionary);
+    EXPECT_EQ(s.read(b.registry), b.registry_line);
+    EXPECT_EQ(s.names(), usual_names(b));
+  }
+}
+
+// A name is compared as the writer resolves it, through links that lead
+// nowhere yet.
+void dangling_link_to_the_registry_is_the_registry(const Builder& b) {
+  const std::string& reg = b.registry;
+  const struct {
+    const char* name;
+    Links links;
+  } cases[] = {
+      {"dictionary a link to the registry to come", {{"D.DIC", reg}}},
+      {"through a folder and back", {{"D.DIC", "sub/../" + reg}}},
+      {"a chain of two links", {{"D.DIC", "L2"}, {"L2", "./" + reg}}},
+      {"an absolute link", {{"D.DIC", "@/" + reg}}},
+      {"the registry a link to the dictionary to come", {{reg, "D.DIC"}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    s.write(b.table_name, b.table);
+    fs::create_directory(s.path("sub"));
+    make_links(s, c.links);
+    const auto names = s.names();
+    const RunResult r = b.run(s, {b.table_name, "D.DIC"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, b.opening + b.same_registry("D.DIC"));
+    EXPECT_EQ(s.names(), names);
+    for (const auto& [name, target] : c.links) EXPECT_TRUE(fs::is_symlink(s.path(name))) << name;
+    EXPECT_FALSE(fs::exists(s.path(reg)));
+  }
+}
+
+// The dictionary's name is made to lead to the table after the names were
+// compared and before the dictionary is started: the open table is compared
+// again at that moment, and the table is kept.
+void name_changed_after_the_check_is_compared_with_the_open_table(const Builder& b) {
+  Scratch s;
+  fill(b, s);
+  RunOptions swap = between_steps();
+  swap.env["ZT_SWAP_NAME"] = "D";
+  swap.env["ZT_SWAP_TO"] = b.table_name;
+  const RunResult r = b.run(s, {b.table_name, "D"}, swap);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, b.opening + b.same_table("D"));
+  EXPECT_EQ(s.read(b.table_name), b.table);
+  EXPECT_TRUE(fs::is_symlink(s.path("D")));  // the change the test made
+  EXPECT_EQ(s.read(b.registry), b.old_registry);
+  EXPECT_EQ(s.names(), usual_names(b));
+}
+
+// Links the system will not follow, so the name loops.
+void link_loop_is_an_output_that_cannot_be_written(const Builder& b) {
+  const std::string& reg = b.registry;
+  const struct {
+    const char* name;
+    Links links;
+    std::string dictionary;
+    std::string out;
+  } cases[] = {
+      {"a link to itself", {{"D.DIC", "D.DIC"}}, "D.DIC", b.cannot_write("D.DIC")},
+      {"two links to each other", {{"A", "B"}, {"B", "A"}}, "A", b.cannot_write("A")},
+      {"a chain of 41 links", chain(41, "D.DIC", "real"), "D.DIC", b.cannot_write("D.DIC")},
+      {"a folder that loops", {{"LOOP", "LOOP"}}, "LOOP/D.DIC", b.cannot_write("LOOP/D.DIC")},
+      {"the registry a link to itself, a new dictionary", {{reg, reg}}, "D.DIC", b.registry_loop},
+      {"the registry a link to itself, an old dictionary", {{reg, reg}}, "D", b.registry_loop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    fill(b, s);
+    make_links(s, c.links);
+    const auto names = s.names();
+    const RunResult r = b.run(s, {b.table_name, c.dictionary});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, b.opening + c.out);
+    EXPECT_EQ(s.names(), names);
+    for (const auto& [name, target] : c.links) {
+      ASSERT_TRUE(fs::is_symlink(s.path(name))) << name;
+      EXPECT_EQ(fs::read_symlink(s.path(name)), target) << name;
+    }
+    EXPECT_EQ(s.read("D"), kOldDictionary);
+  }
+}
+
+// A chain the system still follows is followed.
+void chain_of_forty_links_is_followed(const Builder& b) {
+  Scratch s;
+  fill(b, s);
+  make_links(s, chain(40, "D.DIC", "D"));
+  const RunResult r = b.run(s, {b.table_name, "D.DIC"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(s.read("D"), b.dictionary);
+  EXPECT_TRUE(fs::is_symlink(s.path("D.DIC")));
+}
+
+// Two tables of different layouts written to one dictionary name at once.
+void runs_at_the_same_time_leave_a_matching_pair(const Builder& b) {
+  Scratch s;
+  s.write("T1", b.table);
+  s.write("T2", b.other_table);
+  int mismatches = 0;
+  for (int round = 0; round < 200 && mismatches < 5; ++round) {
+    RunResult first, second;
+    std::thread other([&] { second = b.run(s, {"T2", "D"}); });
+    first = b.run(s, {"T1", "D"});
+    other.join();
+    ASSERT_EQ(first.exit_code, 0);
+    ASSERT_EQ(second.exit_code, 0);
+    const auto registry = s.read(b.registry);
+    const auto dictionary = s.read("D");
+    const bool one = registry == b.registry_line && dictionary == b.dictionary;
+    const bool other_one = registry == b.other_registry_line && dictionary == b.other_dictionary;
+    if (!one && !other_one) {
+      ++mismatches;
+      ADD_FAILURE() << "round " << round << ": registry " << registry.value_or("(none)")
+                    << " beside a dictionary of " << dictionary.value_or("").size() << " bytes";
+    }
+  }
+  std::vector<std::string> names = {"D", "T1", "T2", b.registry};
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(s.names(), names);
+}
+
+// A run waits while another holds the folder, then does its whole job.
+void run_waits_for_the_folder_it_writes_in(const Builder& b) {
+  Scratch s;
+  fill(b, s);
+  FolderLockHolder lock(s.dir());
+  ASSERT_TRUE(lock.held());
+  std::atomic<bool> done{false};
+  RunResult r;
+  std::thread run([&] {
+    r = b.run(s, {b.table_name, "D"});
+    done = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(done) << "the run did not wait for the folder";
+  EXPECT_EQ(s.read("D"), kOldDictionary);
+  EXPECT_EQ(s.read(b.registry), b.old_registry);
+  lock.release();
+  run.join();
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(s.read("D"), b.dictionary);
+  EXPECT_EQ(s.read(b.registry), b.registry_line);
+}
+
+// A folder that the user may write in but not read cannot be locked: the
+// run goes on without its turn rather than refuse the user's work.
+void folder_that_cannot_be_read_is_written_without_a_lock(const Builder& b) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
+  Scratch s;
+  fill(b, s);
+  s.open_to_all();
+  for (const std::string& name : usual_names(b)) fs::permissions(s.path(name), fs::perms(0666));
+  fs::permissions(s.dir(), fs::perms(0333));  // write and search, no read
+  RunOptions nobody;
+  nobody.user = "nobody";
+  const RunResult r = b.run(s, {b.table_name, "D"}, nobody);
+  fs::permissions(s.dir(), fs::perms::all);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(s.read("D"), b.dictionary);
+  EXPECT_EQ(s.read(b.registry), b.registry_line);
+}
+
+// After each rename the folder is synced, so a power loss cannot bring the
+// old file back.
+void folder_is_synced_after_the_renames(const Builder& b) {
+  Scratch s;
+  fill(b, s);
+  fs::create_directory(s.path("sub"));
+  RunResult r;
+  const auto trace = trace_files(program(b.program), {b.table_name, "sub/D"}, "\n", s.dir(), &r);
+  if (!trace) GTEST_SKIP() << "strace cannot be run here";
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(trace->find("rename"), std::string::npos) << *trace;
+  EXPECT_EQ(renames_without_folder_sync(*trace), std::vector<std::string>{}) << *trace;
+  EXPECT_EQ(s.read("sub/D"), b.dictionary);
+}
+
+}  // namespace zt::testing
