@@ -235,7 +235,12 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
     if (input_id && id_of(opened) == *input_id) return {std::nullopt, true};
     if (S_ISREG(opened.st_mode)) {
       // A replacement that has become a regular file is not overwritten in place.
-      if (mode == Mode::Replace || ftruncate(file.fd_, 0) != 0) return {};
+      if (mode == Mode::Replace) return {};
+      // An empty file (a new one) is not truncated: on ext4 a file truncated
+      // to nothing is flushed to disk when it is closed (its guard for files
+      // rewritten in place), a cost per output and per piece that cat's new
+      // file does not pay.
+      if (opened.st_size != 0 && ftruncate(file.fd_, 0) != 0) return {};
     }
     return {std::move(file)};
   }
