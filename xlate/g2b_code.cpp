@@ -19,6 +19,20 @@ void fill_codes(zt::Code* codes, zt::Code value) {
   for (std::size_t n = 1; n < kCodes; n *= 2) std::memcpy(codes + n, codes, n * sizeof codes[0]);
 }
 
+// A 16-bit word holding two bytes as they lie in memory, first byte first.
+std::uint16_t as_stored(zt::Code code) {
+  const unsigned char bytes[2] = {zt::high_byte(code), zt::low_byte(code)};
+  std::uint16_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+void fill_pairs(const zt::Code* codes, std::uint16_t* pairs) {
+  for (std::size_t code = 0; code < kCodes; ++code) {
+    pairs[as_stored(static_cast<zt::Code>(code))] = as_stored(codes[code]);
+  }
+}
+
 // A lookup's scan depends on the code looked for only where it matches: up to
 // its first match, every scan reads the table the same way. So one pass that
 // follows the scan of a code that never matches, and notes the first place
@@ -107,7 +121,9 @@ G2BCODE::G2BCODE()
     : forward_(std::make_unique<std::uint32_t[]>(kCodes)),
       reverse_(std::make_unique<std::uint32_t[]>(kCodes)),
       big5_of_(std::make_unique<zt::Code[]>(kCodes)),
-      gb_of_(std::make_unique<zt::Code[]>(kCodes)) {}
+      gb_of_(std::make_unique<zt::Code[]>(kCodes)),
+      big5_pairs_(std::make_unique<std::uint16_t[]>(kCodes)),
+      gb_pairs_(std::make_unique<std::uint16_t[]>(kCodes)) {}
 
 template <typename NextByte>
 void G2BCODE::build(NextByte next_byte) {
@@ -135,6 +151,8 @@ void G2BCODE::build(NextByte next_byte) {
     if (forward_[word] != kNone) big5_of_[word] = static_cast<zt::Code>(forward_[word] - 1);
     if (reverse_[word] != kNone) gb_of_[word] = static_cast<zt::Code>(reverse_[word] - 1);
   }
+  fill_pairs(big5_of_.get(), big5_pairs_.get());
+  fill_pairs(gb_of_.get(), gb_pairs_.get());
 }
 
 bool G2BCODE::load(zt::InputFile& table) {

@@ -25,6 +25,7 @@ class GbToBig5 {
 
  private:
   const zt::Code* big5_of_;
+  const std::uint16_t* big5_pairs_;
   bool ztx_;
   std::uint64_t header_left_;
   unsigned char lead_ = 0;
@@ -42,6 +43,7 @@ class Big5ToGb {
 
  private:
   const zt::Code* gb_of_;
+  const std::uint16_t* gb_pairs_;
   unsigned char lead_ = 0;
   bool has_lead_ = false;
   bool after_cr_ = false;  // the last byte was a single-byte CR
