@@ -10,11 +10,13 @@
 
 #include <pthread.h>
 
+#include <concepts>
 #include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <utility>
 
@@ -118,6 +120,74 @@ class QuietThread {
   std::thread thread_;
 };
 
+// A coder whose state, at some places of a text, is the state it has at the
+// start of a text whatever came before (after a single-byte line end, for
+// example): fresh_from(bytes, from) gives the first such place at or after
+// `from` in bytes (bytes.size() when there is none), and fresh() a coder in
+// that state. The pump converts the two halves of a block on both sides of
+// such a place at once, one of them on a thread of its own.
+template <class Coder>
+concept Splittable = requires(const Coder& c, std::span<const unsigned char> bytes) {
+  { c.fresh() } -> std::same_as<Coder>;
+  { c.fresh_from(bytes, std::size_t{0}) } -> std::same_as<std::size_t>;
+};
+
+// The thread that converts the second halves, one at a time.
+template <class Coder>
+class HalfConverter {
+ public:
+  HalfConverter() : thread_([this] { work(); }) {}
+  HalfConverter(const HalfConverter&) = delete;
+  HalfConverter& operator=(const HalfConverter&) = delete;
+  ~HalfConverter() {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+  }
+  void start(Coder* coder, std::span<const unsigned char> bytes, unsigned char* out) {
+    std::lock_guard lock(mutex_);
+    coder_ = coder;
+    bytes_ = bytes;
+    out_ = out;
+    done_ = false;
+    changed_.notify_all();
+  }
+  // The end of what the half gave.
+  unsigned char* wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_; });
+    return end_;
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return quit_ || coder_ != nullptr; });
+      if (coder_ == nullptr) return;
+      Coder* coder = std::exchange(coder_, nullptr);
+      lock.unlock();
+      unsigned char* end = coder->feed(bytes_, out_);
+      lock.lock();
+      end_ = end;
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Coder* coder_ = nullptr;
+  std::span<const unsigned char> bytes_;
+  unsigned char* out_ = nullptr;
+  unsigned char* end_ = nullptr;
+  bool done_ = true;
+  bool quit_ = false;
+  // Last: started once the rest is in place, joined before it goes.
+  QuietThread thread_;
+};
+
 // False when reading failed. A failed write stops the pump; commit() reports it.
 // Blocks are read straight into the ring and the coder writes into the buffer
 // that goes straight to the output file: no copy on either side.
@@ -128,8 +198,12 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
         std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
     std::unique_ptr<unsigned char[]> output =
         std::make_unique_for_overwrite<unsigned char[]>(Coder::max_output(kPumpBlockSize));
+    // A second half's output, where the block was split.
+    std::unique_ptr<unsigned char[]> second =
+        std::make_unique_for_overwrite<unsigned char[]>(Coder::max_output(kPumpBlockSize));
     std::size_t input_size = 0;
     std::size_t output_size = 0;
+    std::size_t second_size = 0;
   };
   Slot slots[kPumpSlots];
   BlockRing ring;
@@ -152,6 +226,7 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
       std::size_t k = 0;
       while (ring.wait_converted(&k)) {
         out.write_through({slots[k].output.get(), slots[k].output_size});
+        out.write_through({slots[k].second.get(), slots[k].second_size});
         if (out.failed()) {
           ring.stop();
           return;
@@ -159,11 +234,28 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
         ring.written();
       }
     });
+    std::unique_ptr<HalfConverter<Coder>> halves;
+    if constexpr (Splittable<Coder>) halves = std::make_unique<HalfConverter<Coder>>();
     std::size_t k = 0;
     while (ring.wait_read(&k)) {
       Slot& slot = slots[k];
-      const unsigned char* end = coder.feed({slot.input.get(), slot.input_size}, slot.output.get());
-      slot.output_size = static_cast<std::size_t>(end - slot.output.get());
+      const std::span<const unsigned char> input(slot.input.get(), slot.input_size);
+      std::size_t split = input.size();
+      if constexpr (Splittable<Coder>) split = coder.fresh_from(input, input.size() / 2);
+      slot.second_size = 0;
+      if (split < input.size()) {
+        if constexpr (Splittable<Coder>) {
+          Coder second = coder.fresh();
+          halves->start(&second, input.subspan(split), slot.second.get());
+          const unsigned char* end = coder.feed(input.first(split), slot.output.get());
+          slot.output_size = static_cast<std::size_t>(end - slot.output.get());
+          slot.second_size = static_cast<std::size_t>(halves->wait() - slot.second.get());
+          coder = std::move(second);
+        }
+      } else {
+        const unsigned char* end = coder.feed(input, slot.output.get());
+        slot.output_size = static_cast<std::size_t>(end - slot.output.get());
+      }
       ring.converted();
     }
     ring.conversion_ended();

@@ -13,7 +13,7 @@ add_custom_target(gb2big_table ALL DEPENDS ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/GB2
 add_dependencies(XLATE gb2big_table)
 
 zt_add_test(xlate_gb_big5_test tests/g2b_code_test.cpp tests/gb_big5_loops_test.cpp
-  tests/gb_big5_e2e_test.cpp tests/fast_paths_test.cpp)
+  tests/gb_big5_e2e_test.cpp tests/fast_paths_test.cpp tests/coder_pump_test.cpp)
 target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5 xlate_reference)
 target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}")
 add_dependencies(xlate_gb_big5_test XLATE)

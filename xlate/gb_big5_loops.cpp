@@ -125,6 +125,37 @@ unsigned char* GbToBig5::feed(std::span<const unsigned char> bytes, unsigned cha
   return out;
 }
 
+GbToBig5 GbToBig5::fresh() const {
+  GbToBig5 coder = *this;
+  coder.header_left_ = 0;
+  coder.has_lead_ = false;
+  return coder;
+}
+
+std::size_t GbToBig5::fresh_from(std::span<const unsigned char> bytes, std::size_t from) const {
+  std::size_t p = std::max<std::size_t>(from, 1);
+  if (header_left_ > p)
+    p = static_cast<std::size_t>(std::min<std::uint64_t>(header_left_, bytes.size()));
+  for (; p < bytes.size(); ++p) {
+    if (bytes[p - 1] < zt::kLeadByte) return p;
+  }
+  return bytes.size();
+}
+
+Big5ToGb Big5ToGb::fresh() const {
+  Big5ToGb coder = *this;
+  coder.has_lead_ = false;
+  coder.after_cr_ = false;
+  return coder;
+}
+
+std::size_t Big5ToGb::fresh_from(std::span<const unsigned char> bytes, std::size_t from) const {
+  for (std::size_t p = std::max<std::size_t>(from, 1); p < bytes.size(); ++p) {
+    if (bytes[p - 1] >= 0x20 && bytes[p - 1] < kBig5Lead) return p;
+  }
+  return bytes.size();
+}
+
 Big5ToGb::Big5ToGb(const G2BCODE& table) : gb_of_(table.gb_codes()), gb_pairs_(table.gb_pairs()) {}
 
 unsigned char* Big5ToGb::feed(std::span<const unsigned char> bytes, unsigned char* out) {

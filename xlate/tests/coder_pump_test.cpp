@@ -6,11 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "files.h"
+#include "g2b_code.h"
+#include "gb_big5_loops.h"
 #include "hz_decoder.h"
 #include "hz_encoder.h"
 #include "reference_loops.h"
@@ -40,6 +45,15 @@ std::string as_string(const Bytes& bytes) {
   return {bytes.begin(), bytes.end()};
 }
 
+// Where two outputs first differ ("same" when they do not): a readable
+// failure for outputs of megabytes.
+std::string first_difference(const std::string& got, const std::string& expected) {
+  const auto at = std::mismatch(got.begin(), got.end(), expected.begin(), expected.end());
+  if (at.first == got.end() && at.second == expected.end()) return "same";
+  return "differ at byte " + std::to_string(at.first - got.begin()) + " of " +
+         std::to_string(got.size()) + " (expected " + std::to_string(expected.size()) + ")";
+}
+
 template <class Coder>
 std::string pumped(const zt::testing::Scratch& dir, const Bytes& input, Coder coder) {
   dir.write("in", as_string(input));
@@ -67,9 +81,35 @@ TEST(CoderPump, EveryFileSizeGivesTheWholeConversion) {
   for (const std::size_t size : sizes) {
     const Bytes gb = gb_text(size);
     const Bytes hz = reference::to_hz(gb, false);
-    EXPECT_EQ(pumped(dir, gb, CVTCODE(false)), as_string(hz)) << size << " bytes of GB";
-    EXPECT_EQ(pumped(dir, hz, HzDecoder()), as_string(reference::hz_to_gb(hz)))
+    EXPECT_EQ(first_difference(pumped(dir, gb, CVTCODE(false)), as_string(hz)), "same")
+        << size << " bytes of GB";
+    EXPECT_EQ(first_difference(pumped(dir, hz, HzDecoder()), as_string(reference::hz_to_gb(hz))),
+              "same")
         << hz.size() << " bytes of HZ";
+  }
+}
+
+TEST(CoderPump, GbBig5EntriesGiveTheWholeConversion) {
+  const zt::testing::Scratch dir;
+  std::ifstream shipped(ZT_SOURCE_DIR "/data/GB2BIG.TAB", std::ios::binary);
+  const Bytes table_bytes{std::istreambuf_iterator<char>(shipped),
+                          std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(table_bytes.empty());
+  G2BCODE table;
+  table.load(table_bytes);
+  for (const std::size_t size :
+       {std::size_t{100}, kPumpBlockSize + 1, 3 * kPumpSlots * kPumpBlockSize + 12345}) {
+    const Bytes text = gb_text(size);
+    for (const bool ztx : {false, true}) {
+      EXPECT_EQ(first_difference(pumped(dir, text, GbToBig5(table, ztx)),
+                                 as_string(reference::gb_to_big5(table, text, ztx))),
+                "same")
+          << size << " bytes to BIG5" << (ztx ? " (document)" : "");
+    }
+    EXPECT_EQ(first_difference(pumped(dir, text, Big5ToGb(table)),
+                               as_string(reference::big5_to_gb(table, text))),
+              "same")
+        << size << " bytes to GB";
   }
 }
 
