@@ -120,16 +120,20 @@ class QuietThread {
   std::thread thread_;
 };
 
-// A coder whose state, at some places of a text, is the state it has at the
-// start of a text whatever came before (after a single-byte line end, for
-// example): fresh_from(bytes, from) gives the first such place at or after
-// `from` in bytes (bytes.size() when there is none), and fresh() a coder in
-// that state. The pump converts the two halves of a block on both sides of
-// such a place at once, one of them on a thread of its own.
+// A coder whose state, at some places of a text, is (or is likely to be)
+// the state it has at the start of a text, whatever came before (after a
+// single-byte line end, for example): fresh_from(bytes, from) gives the first
+// such place at or after `from` in bytes (bytes.size() when there is none),
+// fresh() a coder in that state, and is_fresh() whether a coder is in it.
+// The pump converts the two halves of a block on both sides of such a place
+// at once, the second on a thread of its own through fresh(), and keeps that
+// second half only when the coder is fresh after the first: otherwise the
+// coder converts the second half itself, as without the split.
 template <class Coder>
 concept Splittable = requires(const Coder& c, std::span<const unsigned char> bytes) {
   { c.fresh() } -> std::same_as<Coder>;
   { c.fresh_from(bytes, std::size_t{0}) } -> std::same_as<std::size_t>;
+  { c.is_fresh() } -> std::same_as<bool>;
 };
 
 // The thread that converts the second halves, one at a time.
@@ -249,8 +253,13 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
           halves->start(&second, input.subspan(split), slot.second.get());
           const unsigned char* end = coder.feed(input.first(split), slot.output.get());
           slot.output_size = static_cast<std::size_t>(end - slot.output.get());
-          slot.second_size = static_cast<std::size_t>(halves->wait() - slot.second.get());
-          coder = std::move(second);
+          const unsigned char* second_end = halves->wait();
+          if (coder.is_fresh()) {
+            coder = std::move(second);
+          } else {
+            second_end = coder.feed(input.subspan(split), slot.second.get());
+          }
+          slot.second_size = static_cast<std::size_t>(second_end - slot.second.get());
         }
       } else {
         const unsigned char* end = coder.feed(input, slot.output.get());

@@ -26,6 +26,7 @@ class GbToBig5 {
   // character starts and nothing is pending: the state of fresh(), a coder
   // past the header (see Splittable in coder_pump.h).
   GbToBig5 fresh() const;
+  bool is_fresh() const { return !has_lead_ && header_left_ == 0; }
   std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:
@@ -49,6 +50,7 @@ class Big5ToGb {
   // a character starts and nothing is pending: the state of fresh() (see
   // Splittable in coder_pump.h).
   Big5ToGb fresh() const;
+  bool is_fresh() const { return !has_lead_ && !after_cr_; }
   std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:

@@ -37,6 +37,9 @@ class CVTCODE {
   // the state of fresh() (see Splittable in coder_pump.h). A document never
   // has such a place here.
   CVTCODE fresh() const;
+  bool is_fresh() const {
+    return !ztx_document_ && !has_lead_ && state_.count == 0 && !state_.ChFlag;
+  }
   std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:

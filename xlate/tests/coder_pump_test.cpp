@@ -89,6 +89,21 @@ TEST(CoderPump, EveryFileSizeGivesTheWholeConversion) {
   }
 }
 
+// HZ whose GB runs hold line feeds as bytes of their pairs: after a LF the
+// decoder is mostly not in the ASCII state, and the pump's halves must not
+// be taken from a fresh decoder there.
+TEST(CoderPump, HzWithLineFeedsInsideItsRuns) {
+  const zt::testing::Scratch dir;
+  Bytes hz;
+  const std::string runs[] = {"~{0!\nE", "12\n4~}", "~{\n\n\n", "ab\ncd", "~}x\n", "~{~}\n"};
+  for (std::size_t k = 0; hz.size() < 3 * kPumpSlots * kPumpBlockSize; ++k) {
+    const std::string& run = runs[(k * 7 + k / 5) % std::size(runs)];
+    hz.insert(hz.end(), run.begin(), run.end());
+  }
+  EXPECT_EQ(first_difference(pumped(dir, hz, HzDecoder()), as_string(reference::hz_to_gb(hz))),
+            "same");
+}
+
 TEST(CoderPump, GbBig5EntriesGiveTheWholeConversion) {
   const zt::testing::Scratch dir;
   std::ifstream shipped(ZT_SOURCE_DIR "/data/GB2BIG.TAB", std::ios::binary);
