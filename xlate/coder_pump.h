@@ -120,6 +120,56 @@ class QuietThread {
   std::thread thread_;
 };
 
+// The blocks of an input read ahead on a thread of its own, for a caller
+// that writes them itself (the cutter): next() hands over the next block,
+// valid until the next call; empty at the end or after a read error (see the
+// input's failed(), which may be asked then).
+class BlockReader {
+ public:
+  explicit BlockReader(zt::InputFile& in)
+      : reader_([this, &in] {
+          while (ring_.wait_free()) {
+            Block& block = blocks_[ring_.read_slot()];
+            block.size = in.read_block({block.bytes.get(), kPumpBlockSize});
+            if (block.size == 0) {
+              ring_.input_ended();
+              return;
+            }
+            // Fewer bytes than asked for only at the end or on an error.
+            const bool last = block.size < kPumpBlockSize;
+            ring_.read_done(last);
+            if (last) return;
+          }
+        }) {}
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  // Stops the reader where it is.
+  ~BlockReader() { ring_.stop(); }
+
+  std::span<const unsigned char> next() {
+    if (handed_out_) {
+      ring_.converted();
+      ring_.written();
+    }
+    std::size_t k = 0;
+    handed_out_ = ring_.wait_read(&k);
+    if (!handed_out_) return {};
+    return {blocks_[k].bytes.get(), blocks_[k].size};
+  }
+
+ private:
+  struct Block {
+    std::unique_ptr<unsigned char[]> bytes =
+        std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
+    std::size_t size = 0;
+  };
+  Block blocks_[kPumpSlots];
+  BlockRing ring_;
+  bool handed_out_ = false;
+  // Last: started once the rest is in place, joined before it goes.
+  QuietThread reader_;
+};
+
 // A coder whose state, at some places of a text, is (or is likely to be)
 // the state it has at the start of a text, whatever came before (after a
 // single-byte line end, for example): fresh_from(bytes, from) gives the first
