@@ -27,12 +27,6 @@ std::uint16_t as_stored(zt::Code code) {
   return word;
 }
 
-void fill_pairs(const zt::Code* codes, std::uint16_t* pairs) {
-  for (std::size_t code = 0; code < kCodes; ++code) {
-    pairs[as_stored(static_cast<zt::Code>(code))] = as_stored(codes[code]);
-  }
-}
-
 // A lookup's scan depends on the code looked for only where it matches: up to
 // its first match, every scan reads the table the same way. So one pass that
 // follows the scan of a code that never matches, and notes the first place
@@ -147,12 +141,18 @@ void G2BCODE::build(NextByte next_byte) {
   // The flat arrays: the substitute, and the answers where there are some.
   fill_codes(big5_of_.get(), kBig5Substitute);
   fill_codes(gb_of_.get(), kGbSubstitute);
+  fill_codes(big5_pairs_.get(), as_stored(kBig5Substitute));
+  fill_codes(gb_pairs_.get(), as_stored(kGbSubstitute));
   for (const zt::Code word : words) {
-    if (forward_[word] != kNone) big5_of_[word] = static_cast<zt::Code>(forward_[word] - 1);
-    if (reverse_[word] != kNone) gb_of_[word] = static_cast<zt::Code>(reverse_[word] - 1);
+    if (forward_[word] != kNone) {
+      big5_of_[word] = static_cast<zt::Code>(forward_[word] - 1);
+      big5_pairs_[as_stored(word)] = as_stored(big5_of_[word]);
+    }
+    if (reverse_[word] != kNone) {
+      gb_of_[word] = static_cast<zt::Code>(reverse_[word] - 1);
+      gb_pairs_[as_stored(word)] = as_stored(gb_of_[word]);
+    }
   }
-  fill_pairs(big5_of_.get(), big5_pairs_.get());
-  fill_pairs(gb_of_.get(), gb_pairs_.get());
 }
 
 bool G2BCODE::load(zt::InputFile& table) {
