@@ -10,12 +10,14 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <concepts>
 #include <condition_variable>
 #include <csignal>
 #include <cstddef>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <thread>
 #include <utility>
@@ -175,10 +177,10 @@ class BlockReader {
 // single-byte line end, for example): fresh_from(bytes, from) gives the first
 // such place at or after `from` in bytes (bytes.size() when there is none),
 // fresh() a coder in that state, and is_fresh() whether a coder is in it.
-// The pump converts the two halves of a block on both sides of such a place
-// at once, the second on a thread of its own through fresh(), and keeps that
-// second half only when the coder is fresh after the first: otherwise the
-// coder converts the second half itself, as without the split.
+// The pump converts the parts of a block between such places at once, each
+// but the first on a thread of its own through fresh(), and keeps a part
+// only when the coder is fresh after the parts before it: otherwise the
+// coder converts that part itself, as without the split.
 template <class Coder>
 concept Splittable = requires(const Coder& c, std::span<const unsigned char> bytes) {
   { c.fresh() } -> std::same_as<Coder>;
@@ -186,14 +188,14 @@ concept Splittable = requires(const Coder& c, std::span<const unsigned char> byt
   { c.is_fresh() } -> std::same_as<bool>;
 };
 
-// The thread that converts the second halves, one at a time.
+// A thread that converts parts of blocks, one at a time.
 template <class Coder>
-class HalfConverter {
+class PartConverter {
  public:
-  HalfConverter() : thread_([this] { work(); }) {}
-  HalfConverter(const HalfConverter&) = delete;
-  HalfConverter& operator=(const HalfConverter&) = delete;
-  ~HalfConverter() {
+  PartConverter() : thread_([this] { work(); }) {}
+  PartConverter(const PartConverter&) = delete;
+  PartConverter& operator=(const PartConverter&) = delete;
+  ~PartConverter() {
     {
       std::lock_guard lock(mutex_);
       quit_ = true;
@@ -208,7 +210,7 @@ class HalfConverter {
     done_ = false;
     changed_.notify_all();
   }
-  // The end of what the half gave.
+  // The end of what the part gave.
   unsigned char* wait() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return done_; });
@@ -242,24 +244,37 @@ class HalfConverter {
   QuietThread thread_;
 };
 
+// How many parts a block is converted in at most: one per processor, up to
+// kPumpParts (a part much shorter than a block would cost more in handing
+// over than it saves).
+inline constexpr std::size_t kPumpParts = 4;
+inline std::size_t pump_parts() {
+  const std::size_t processors = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(processors, 1, kPumpParts);
+}
+
 // False when reading failed. A failed write stops the pump; commit() reports it.
-// Blocks are read straight into the ring and the coder writes into the buffer
-// that goes straight to the output file: no copy on either side.
+// Blocks are read straight into the ring and the coder writes into the buffers
+// that go straight to the output file: no copy on either side. A Splittable
+// coder's blocks go in up to `parts` parts at once (1 to kPumpParts).
 template <class Coder>
-bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
+bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t parts = pump_parts()) {
+  parts = Splittable<Coder> ? std::clamp<std::size_t>(parts, 1, kPumpParts) : 1;
   struct Slot {
     std::unique_ptr<unsigned char[]> input =
         std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
-    std::unique_ptr<unsigned char[]> output =
-        std::make_unique_for_overwrite<unsigned char[]>(Coder::max_output(kPumpBlockSize));
-    // A second half's output, where the block was split.
-    std::unique_ptr<unsigned char[]> second =
-        std::make_unique_for_overwrite<unsigned char[]>(Coder::max_output(kPumpBlockSize));
+    // Each part's output, in order.
+    std::unique_ptr<unsigned char[]> outputs[kPumpParts];
+    std::size_t sizes[kPumpParts] = {};
     std::size_t input_size = 0;
-    std::size_t output_size = 0;
-    std::size_t second_size = 0;
   };
   Slot slots[kPumpSlots];
+  for (Slot& slot : slots) {
+    for (std::size_t j = 0; j < parts; ++j) {
+      slot.outputs[j] =
+          std::make_unique_for_overwrite<unsigned char[]>(Coder::max_output(kPumpBlockSize));
+    }
+  }
   BlockRing ring;
   {
     const QuietThread reader([&] {
@@ -279,8 +294,9 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
     const QuietThread writer([&] {
       std::size_t k = 0;
       while (ring.wait_converted(&k)) {
-        out.write_through({slots[k].output.get(), slots[k].output_size});
-        out.write_through({slots[k].second.get(), slots[k].second_size});
+        for (std::size_t j = 0; j < parts; ++j) {
+          out.write_through({slots[k].outputs[j].get(), slots[k].sizes[j]});
+        }
         if (out.failed()) {
           ring.stop();
           return;
@@ -288,42 +304,58 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
         ring.written();
       }
     });
-    std::unique_ptr<HalfConverter<Coder>> halves;
-    if constexpr (Splittable<Coder>) halves = std::make_unique<HalfConverter<Coder>>();
+    std::unique_ptr<PartConverter<Coder>> helpers[kPumpParts];
+    for (std::size_t j = 1; j < parts; ++j) helpers[j] = std::make_unique<PartConverter<Coder>>();
     std::size_t k = 0;
     while (ring.wait_read(&k)) {
       Slot& slot = slots[k];
       const std::span<const unsigned char> input(slot.input.get(), slot.input_size);
-      std::size_t split = input.size();
-      if constexpr (Splittable<Coder>) split = coder.fresh_from(input, input.size() / 2);
-      slot.second_size = 0;
-      if (split < input.size()) {
-        if constexpr (Splittable<Coder>) {
-          Coder second = coder.fresh();
-          halves->start(&second, input.subspan(split), slot.second.get());
-          const unsigned char* end = coder.feed(input.first(split), slot.output.get());
-          slot.output_size = static_cast<std::size_t>(end - slot.output.get());
-          const unsigned char* second_end = halves->wait();
-          if (coder.is_fresh()) {
-            coder = std::move(second);
-          } else {
-            second_end = coder.feed(input.subspan(split), slot.second.get());
-          }
-          slot.second_size = static_cast<std::size_t>(second_end - slot.second.get());
+      // The parts begin at fresh places near each share of the block.
+      std::size_t starts[kPumpParts + 1] = {0};
+      std::size_t count = 1;
+      if constexpr (Splittable<Coder>) {
+        for (std::size_t j = 1; j < parts; ++j) {
+          const std::size_t from = std::max(j * input.size() / parts, starts[count - 1] + 1);
+          const std::size_t at = coder.fresh_from(input, from);
+          if (at >= input.size()) break;
+          starts[count++] = at;
         }
-      } else {
-        const unsigned char* end = coder.feed(input, slot.output.get());
-        slot.output_size = static_cast<std::size_t>(end - slot.output.get());
       }
+      starts[count] = input.size();
+      const auto part = [&](std::size_t j) {
+        return input.subspan(starts[j], starts[j + 1] - starts[j]);
+      };
+      std::optional<Coder> fresh[kPumpParts];
+      if constexpr (Splittable<Coder>) {
+        for (std::size_t j = 1; j < count; ++j) {
+          fresh[j].emplace(coder.fresh());
+          helpers[j]->start(&*fresh[j], part(j), slot.outputs[j].get());
+        }
+      }
+      slot.sizes[0] = static_cast<std::size_t>(coder.feed(part(0), slot.outputs[0].get()) -
+                                               slot.outputs[0].get());
+      for (std::size_t j = 1; j < count; ++j) {
+        const unsigned char* end = helpers[j]->wait();
+        if constexpr (Splittable<Coder>) {
+          // A part is kept where the coder is fresh after the parts before
+          // it; otherwise the coder converts it itself.
+          if (coder.is_fresh()) {
+            coder = std::move(*fresh[j]);
+          } else {
+            end = coder.feed(part(j), slot.outputs[j].get());
+          }
+        }
+        slot.sizes[j] = static_cast<std::size_t>(end - slot.outputs[j].get());
+      }
+      for (std::size_t j = count; j < parts; ++j) slot.sizes[j] = 0;
       ring.converted();
     }
     ring.conversion_ended();
   }
   if (out.failed()) return true;
-  if constexpr (requires { coder.finish(slots[0].output.get()); }) {
-    const unsigned char* end = coder.finish(slots[0].output.get());
-    out.write_through(
-        {slots[0].output.get(), static_cast<std::size_t>(end - slots[0].output.get())});
+  if constexpr (requires { coder.finish(slots[0].outputs[0].get()); }) {
+    unsigned char* const room = slots[0].outputs[0].get();
+    out.write_through({room, static_cast<std::size_t>(coder.finish(room) - room)});
   }
   return !in.failed();
 }

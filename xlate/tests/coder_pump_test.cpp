@@ -54,16 +54,28 @@ std::string first_difference(const std::string& got, const std::string& expected
          std::to_string(got.size()) + " (expected " + std::to_string(expected.size()) + ")";
 }
 
+// The pump's output in one part, after checking that every other number of
+// parts gives the same.
 template <class Coder>
-std::string pumped(const zt::testing::Scratch& dir, const Bytes& input, Coder coder) {
+std::string pumped(const zt::testing::Scratch& dir, const Bytes& input, const Coder& coder) {
   dir.write("in", as_string(input));
-  auto in = zt::InputFile::open(dir.path("in").string(), zt::InputFile::Access::Seekable);
-  auto out = zt::OutputFile::create(dir.path("out").string(), zt::OutputFile::Mode::Truncate);
-  EXPECT_TRUE(in && out);
-  if (!in || !out) return {};
-  EXPECT_TRUE(pump(*in, *out, coder));
-  EXPECT_TRUE(out->commit());
-  return dir.read("out").value_or("");
+  std::string one;
+  for (std::size_t parts = 1; parts <= kPumpParts; ++parts) {
+    auto in = zt::InputFile::open(dir.path("in").string(), zt::InputFile::Access::Seekable);
+    auto out = zt::OutputFile::create(dir.path("out").string(), zt::OutputFile::Mode::Truncate);
+    EXPECT_TRUE(in && out);
+    if (!in || !out) return {};
+    Coder own = coder;
+    EXPECT_TRUE(pump(*in, *out, own, parts));
+    EXPECT_TRUE(out->commit());
+    const std::string got = dir.read("out").value_or("");
+    if (parts == 1) {
+      one = got;
+    } else {
+      EXPECT_EQ(first_difference(got, one), "same") << "in " << parts << " parts";
+    }
+  }
+  return one;
 }
 
 TEST(CoderPump, EveryFileSizeGivesTheWholeConversion) {
