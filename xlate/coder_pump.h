@@ -9,6 +9,7 @@
 #pragma once
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <concepts>
@@ -249,7 +250,14 @@ class PartConverter {
 // over than it saves).
 inline constexpr std::size_t kPumpParts = 4;
 inline std::size_t pump_parts() {
-  const std::size_t processors = std::thread::hardware_concurrency();
+  std::size_t processors = std::thread::hardware_concurrency();
+#ifdef __linux__
+  // The processors this process may run on (taskset, a container's share).
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
+  }
+#endif
   return std::clamp<std::size_t>(processors, 1, kPumpParts);
 }
 
