@@ -176,6 +176,21 @@ std::span<const unsigned char> InputFile::next_block() {
   return block;
 }
 
+std::size_t InputFile::read_block(std::span<unsigned char> out) {
+  const std::size_t held = std::min(out.size(), len_ - pos_);
+  if (held > 0) std::memcpy(out.data(), buf_.get() + pos_, held);
+  pos_ += held;
+  std::size_t done = held;
+  while (done < out.size() && fd_ >= 0 && !failed_) {
+    const ssize_t n = ::read(fd_, out.data() + done, out.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) failed_ = true;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
 bool InputFile::seek(std::uint64_t offset) {
   pos_ = len_ = 0;
   return lseek(fd_, static_cast<off_t>(offset), SEEK_SET) >= 0;
@@ -220,7 +235,12 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
     if (input_id && id_of(opened) == *input_id) return {std::nullopt, true};
     if (S_ISREG(opened.st_mode)) {
       // A replacement that has become a regular file is not overwritten in place.
-      if (mode == Mode::Replace || ftruncate(file.fd_, 0) != 0) return {};
+      if (mode == Mode::Replace) return {};
+      // An empty file (a new one) is not truncated: on ext4 a file truncated
+      // to nothing is flushed to disk when it is closed (its guard for files
+      // rewritten in place), a cost per output and per piece that cat's new
+      // file does not pay.
+      if (opened.st_size != 0 && ftruncate(file.fd_, 0) != 0) return {};
     }
     return {std::move(file)};
   }

@@ -41,6 +41,10 @@ class InputFile {
   // and valid until the next read: no copy for a caller that works on it in
   // place. Empty at the end (or on a read error, see failed()).
   std::span<const unsigned char> next_block();
+  // Up to out.size() bytes, read straight into out (after those the reader
+  // already holds): no copy for a caller that keeps blocks of its own. Fewer
+  // only at the end or on an error (see failed()).
+  std::size_t read_block(std::span<unsigned char> out);
   // The length in bytes (seekable files).
   std::uint64_t size() const;
   bool failed() const { return failed_; }

@@ -1,38 +1,369 @@
 // Streams a whole input through a coder (feed(bytes, out) -> end of output,
 // and finish(out) where the coder has one) into an output.
+//
+// Reading and writing overlap with converting: a reader thread fills input
+// blocks, the calling thread converts them, a writer thread writes what they
+// gave, through a ring of a few large blocks (memory stays flat whatever the
+// file's size). On two processors a conversion then takes about as long as
+// the longer of its I/O and its coding, not their sum.
 #pragma once
 
+#include <pthread.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <concepts>
+#include <condition_variable>
+#include <csignal>
 #include <cstddef>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+#include <utility>
 
 #include "files.h"
 
 namespace xlate {
 
-// False when reading failed. A failed write stops the pump; commit() reports it.
-// The coder reads the input file's own blocks and writes into one buffer that
-// goes straight to the output file: no copy on either side.
-template <class Coder>
-bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
-  std::unique_ptr<unsigned char[]> output;
-  std::size_t room = 0;
-  const auto make_room = [&](std::size_t input_size) {
-    const std::size_t need = Coder::max_output(input_size);
-    if (need > room) {
-      output = std::make_unique_for_overwrite<unsigned char[]>(need);
-      room = need;
-    }
-  };
-  for (auto block = in.next_block(); !block.empty(); block = in.next_block()) {
-    make_room(block.size());
-    const unsigned char* end = coder.feed(block, output.get());
-    out.write_through({output.get(), static_cast<std::size_t>(end - output.get())});
-    if (out.failed()) return true;
+inline constexpr std::size_t kPumpBlockSize = std::size_t{1} << 18;
+inline constexpr std::size_t kPumpSlots = 4;
+
+// Which blocks of the ring are read, converted and written, shared by the
+// three threads under one lock. A slot k is read into when the slots before
+// it in the ring have been written; counts only grow.
+class BlockRing {
+ public:
+  // Reader: waits for a free slot; false once the pump is stopped.
+  bool wait_free() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || read_ - written_ < kPumpSlots; });
+    return !stopped_;
   }
-  if constexpr (requires { coder.finish(output.get()); }) {
-    make_room(0);
-    const unsigned char* end = coder.finish(output.get());
-    out.write_through({output.get(), static_cast<std::size_t>(end - output.get())});
+  std::size_t read_slot() const { return read_ % kPumpSlots; }
+  void read_done(bool last) {
+    std::lock_guard lock(mutex_);
+    ++read_;
+    input_ended_ = last;
+    changed_.notify_all();
+  }
+  void input_ended() {
+    std::lock_guard lock(mutex_);
+    input_ended_ = true;
+    changed_.notify_all();
+  }
+
+  // Converter: the next block read, or false at the end of the input (or
+  // once the pump is stopped).
+  bool wait_read(std::size_t* slot) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || converted_ < read_ || input_ended_; });
+    if (stopped_ || converted_ == read_) return false;
+    *slot = converted_ % kPumpSlots;
+    return true;
+  }
+  void converted() {
+    std::lock_guard lock(mutex_);
+    ++converted_;
+    changed_.notify_all();
+  }
+  void conversion_ended() {
+    std::lock_guard lock(mutex_);
+    conversion_ended_ = true;
+    changed_.notify_all();
+  }
+
+  // Writer: the next block converted, or false when all are written (or
+  // once the pump is stopped).
+  bool wait_converted(std::size_t* slot) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || written_ < converted_ || conversion_ended_; });
+    if (stopped_ || written_ == converted_) return false;
+    *slot = written_ % kPumpSlots;
+    return true;
+  }
+  void written() {
+    std::lock_guard lock(mutex_);
+    ++written_;
+    changed_.notify_all();
+  }
+  // A failed write: the others stop at their next step.
+  void stop() {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t read_ = 0, converted_ = 0, written_ = 0;
+  bool input_ended_ = false, conversion_ended_ = false, stopped_ = false;
+};
+
+// A thread that cannot be interrupted by the signals that end the program:
+// they reach the calling thread, whose handlers run exactly as without the
+// pump. Joined when it goes out of scope.
+class QuietThread {
+ public:
+  template <class Work>
+  explicit QuietThread(Work work) {
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &old);
+    thread_ = std::thread(std::move(work));
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  QuietThread(const QuietThread&) = delete;
+  QuietThread& operator=(const QuietThread&) = delete;
+  ~QuietThread() { thread_.join(); }
+
+ private:
+  std::thread thread_;
+};
+
+// The blocks of an input read ahead on a thread of its own, for a caller
+// that writes them itself (the cutter): next() hands over the next block,
+// valid until the next call; empty at the end or after a read error (see the
+// input's failed(), which may be asked then).
+class BlockReader {
+ public:
+  explicit BlockReader(zt::InputFile& in)
+      : reader_([this, &in] {
+          while (ring_.wait_free()) {
+            Block& block = blocks_[ring_.read_slot()];
+            block.size = in.read_block({block.bytes.get(), kPumpBlockSize});
+            if (block.size == 0) {
+              ring_.input_ended();
+              return;
+            }
+            // Fewer bytes than asked for only at the end or on an error.
+            const bool last = block.size < kPumpBlockSize;
+            ring_.read_done(last);
+            if (last) return;
+          }
+        }) {}
+  BlockReader(const BlockReader&) = delete;
+  BlockReader& operator=(const BlockReader&) = delete;
+  // Stops the reader where it is.
+  ~BlockReader() { ring_.stop(); }
+
+  std::span<const unsigned char> next() {
+    if (handed_out_) {
+      ring_.converted();
+      ring_.written();
+    }
+    std::size_t k = 0;
+    handed_out_ = ring_.wait_read(&k);
+    if (!handed_out_) return {};
+    return {blocks_[k].bytes.get(), blocks_[k].size};
+  }
+
+ private:
+  struct Block {
+    std::unique_ptr<unsigned char[]> bytes =
+        std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
+    std::size_t size = 0;
+  };
+  Block blocks_[kPumpSlots];
+  BlockRing ring_;
+  bool handed_out_ = false;
+  // Last: started once the rest is in place, joined before it goes.
+  QuietThread reader_;
+};
+
+// A coder whose state, at some places of a text, is (or is likely to be)
+// the state it has at the start of a text, whatever came before (after a
+// single-byte line end, for example): fresh_from(bytes, from) gives the first
+// such place at or after `from` in bytes (bytes.size() when there is none),
+// fresh() a coder in that state, and is_fresh() whether a coder is in it.
+// The pump converts the parts of a block between such places at once, each
+// but the first on a thread of its own through fresh(), and keeps a part
+// only when the coder is fresh after the parts before it: otherwise the
+// coder converts that part itself, as without the split.
+template <class Coder>
+concept Splittable = requires(const Coder& c, std::span<const unsigned char> bytes) {
+  { c.fresh() } -> std::same_as<Coder>;
+  { c.fresh_from(bytes, std::size_t{0}) } -> std::same_as<std::size_t>;
+  { c.is_fresh() } -> std::same_as<bool>;
+};
+
+// A thread that converts parts of blocks, one at a time.
+template <class Coder>
+class PartConverter {
+ public:
+  PartConverter() : thread_([this] { work(); }) {}
+  PartConverter(const PartConverter&) = delete;
+  PartConverter& operator=(const PartConverter&) = delete;
+  ~PartConverter() {
+    {
+      std::lock_guard lock(mutex_);
+      quit_ = true;
+    }
+    changed_.notify_all();
+  }
+  void start(Coder* coder, std::span<const unsigned char> bytes, unsigned char* out) {
+    std::lock_guard lock(mutex_);
+    coder_ = coder;
+    bytes_ = bytes;
+    out_ = out;
+    done_ = false;
+    changed_.notify_all();
+  }
+  // The end of what the part gave.
+  unsigned char* wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return done_; });
+    return end_;
+  }
+
+ private:
+  void work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [&] { return quit_ || coder_ != nullptr; });
+      if (coder_ == nullptr) return;
+      Coder* coder = std::exchange(coder_, nullptr);
+      lock.unlock();
+      unsigned char* end = coder->feed(bytes_, out_);
+      lock.lock();
+      end_ = end;
+      done_ = true;
+      changed_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  Coder* coder_ = nullptr;
+  std::span<const unsigned char> bytes_;
+  unsigned char* out_ = nullptr;
+  unsigned char* end_ = nullptr;
+  bool done_ = true;
+  bool quit_ = false;
+  // Last: started once the rest is in place, joined before it goes.
+  QuietThread thread_;
+};
+
+// How many parts a block is converted in at most: one per processor, up to
+// kPumpParts (a part much shorter than a block would cost more in handing
+// over than it saves).
+inline constexpr std::size_t kPumpParts = 4;
+inline std::size_t pump_parts() {
+  std::size_t processors = std::thread::hardware_concurrency();
+#ifdef __linux__
+  // The processors this process may run on (taskset, a container's share).
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+    processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
+  }
+#endif
+  return std::clamp<std::size_t>(processors, 1, kPumpParts);
+}
+
+// False when reading failed. A failed write stops the pump; commit() reports it.
+// Blocks are read straight into the ring and the coder writes into the buffers
+// that go straight to the output file: no copy on either side. A Splittable
+// coder's blocks go in up to `parts` parts at once (1 to kPumpParts).
+template <class Coder>
+bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t parts = pump_parts()) {
+  parts = Splittable<Coder> ? std::clamp<std::size_t>(parts, 1, kPumpParts) : 1;
+  struct Slot {
+    std::unique_ptr<unsigned char[]> input =
+        std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
+    // Each part's output, in order.
+    std::unique_ptr<unsigned char[]> outputs[kPumpParts];
+    std::size_t sizes[kPumpParts] = {};
+    std::size_t input_size = 0;
+  };
+  Slot slots[kPumpSlots];
+  for (Slot& slot : slots) {
+    for (std::size_t j = 0; j < parts; ++j) {
+      slot.outputs[j] =
+          std::make_unique_for_overwrite<unsigned char[]>(Coder::max_output(kPumpBlockSize));
+    }
+  }
+  BlockRing ring;
+  {
+    const QuietThread reader([&] {
+      while (ring.wait_free()) {
+        Slot& slot = slots[ring.read_slot()];
+        slot.input_size = in.read_block({slot.input.get(), kPumpBlockSize});
+        if (slot.input_size == 0) {
+          ring.input_ended();
+          return;
+        }
+        // Fewer bytes than asked for only at the end or on an error.
+        const bool last = slot.input_size < kPumpBlockSize;
+        ring.read_done(last);
+        if (last) return;
+      }
+    });
+    const QuietThread writer([&] {
+      std::size_t k = 0;
+      while (ring.wait_converted(&k)) {
+        for (std::size_t j = 0; j < parts; ++j) {
+          out.write_through({slots[k].outputs[j].get(), slots[k].sizes[j]});
+        }
+        if (out.failed()) {
+          ring.stop();
+          return;
+        }
+        ring.written();
+      }
+    });
+    std::unique_ptr<PartConverter<Coder>> helpers[kPumpParts];
+    for (std::size_t j = 1; j < parts; ++j) helpers[j] = std::make_unique<PartConverter<Coder>>();
+    std::size_t k = 0;
+    while (ring.wait_read(&k)) {
+      Slot& slot = slots[k];
+      const std::span<const unsigned char> input(slot.input.get(), slot.input_size);
+      // The parts begin at fresh places near each share of the block.
+      std::size_t starts[kPumpParts + 1] = {0};
+      std::size_t count = 1;
+      if constexpr (Splittable<Coder>) {
+        for (std::size_t j = 1; j < parts; ++j) {
+          const std::size_t from = std::max(j * input.size() / parts, starts[count - 1] + 1);
+          const std::size_t at = coder.fresh_from(input, from);
+          if (at >= input.size()) break;
+          starts[count++] = at;
+        }
+      }
+      starts[count] = input.size();
+      const auto part = [&](std::size_t j) {
+        return input.subspan(starts[j], starts[j + 1] - starts[j]);
+      };
+      std::optional<Coder> fresh[kPumpParts];
+      if constexpr (Splittable<Coder>) {
+        for (std::size_t j = 1; j < count; ++j) {
+          fresh[j].emplace(coder.fresh());
+          helpers[j]->start(&*fresh[j], part(j), slot.outputs[j].get());
+        }
+      }
+      slot.sizes[0] = static_cast<std::size_t>(coder.feed(part(0), slot.outputs[0].get()) -
+                                               slot.outputs[0].get());
+      for (std::size_t j = 1; j < count; ++j) {
+        const unsigned char* end = helpers[j]->wait();
+        if constexpr (Splittable<Coder>) {
+          // A part is kept where the coder is fresh after the parts before
+          // it; otherwise the coder converts it itself.
+          if (coder.is_fresh()) {
+            coder = std::move(*fresh[j]);
+          } else {
+            end = coder.feed(part(j), slot.outputs[j].get());
+          }
+        }
+        slot.sizes[j] = static_cast<std::size_t>(end - slot.outputs[j].get());
+      }
+      for (std::size_t j = count; j < parts; ++j) slot.sizes[j] = 0;
+      ring.converted();
+    }
+    ring.conversion_ended();
+  }
+  if (out.failed()) return true;
+  if constexpr (requires { coder.finish(slots[0].outputs[0].get()); }) {
+    unsigned char* const room = slots[0].outputs[0].get();
+    out.write_through({room, static_cast<std::size_t>(coder.finish(room) - room)});
   }
   return !in.failed();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "charcodes.h"
+#include "coder_pump.h"
 
 namespace xlate {
 
@@ -109,8 +110,10 @@ CutResult cut_file(zt::InputFile& in, const std::string& stem,
   auto piece = open_piece(stem, number, piece_created);
   if (!piece) return CutResult::PieceFailed;
   PieceCutter cutter;
-  // The pieces are written from the input's own blocks, with no copy.
-  for (auto part = in.next_block(); !part.empty(); part = in.next_block()) {
+  // The pieces are written from the blocks read ahead, with no copy: reading
+  // goes on while pieces are created and written.
+  BlockReader reader(in);
+  for (auto part = reader.next(); !part.empty(); part = reader.next()) {
     while (!part.empty()) {
       const PieceCutter::Step step = cutter.next(part);
       piece->write_through(part.first(step.taken));

@@ -19,6 +19,14 @@ void fill_codes(zt::Code* codes, zt::Code value) {
   for (std::size_t n = 1; n < kCodes; n *= 2) std::memcpy(codes + n, codes, n * sizeof codes[0]);
 }
 
+// A 16-bit word holding two bytes as they lie in memory, first byte first.
+std::uint16_t as_stored(zt::Code code) {
+  const unsigned char bytes[2] = {zt::high_byte(code), zt::low_byte(code)};
+  std::uint16_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
 // A lookup's scan depends on the code looked for only where it matches: up to
 // its first match, every scan reads the table the same way. So one pass that
 // follows the scan of a code that never matches, and notes the first place
@@ -107,7 +115,9 @@ G2BCODE::G2BCODE()
     : forward_(std::make_unique<std::uint32_t[]>(kCodes)),
       reverse_(std::make_unique<std::uint32_t[]>(kCodes)),
       big5_of_(std::make_unique<zt::Code[]>(kCodes)),
-      gb_of_(std::make_unique<zt::Code[]>(kCodes)) {}
+      gb_of_(std::make_unique<zt::Code[]>(kCodes)),
+      big5_pairs_(std::make_unique<std::uint16_t[]>(kCodes)),
+      gb_pairs_(std::make_unique<std::uint16_t[]>(kCodes)) {}
 
 template <typename NextByte>
 void G2BCODE::build(NextByte next_byte) {
@@ -131,9 +141,17 @@ void G2BCODE::build(NextByte next_byte) {
   // The flat arrays: the substitute, and the answers where there are some.
   fill_codes(big5_of_.get(), kBig5Substitute);
   fill_codes(gb_of_.get(), kGbSubstitute);
+  fill_codes(big5_pairs_.get(), as_stored(kBig5Substitute));
+  fill_codes(gb_pairs_.get(), as_stored(kGbSubstitute));
   for (const zt::Code word : words) {
-    if (forward_[word] != kNone) big5_of_[word] = static_cast<zt::Code>(forward_[word] - 1);
-    if (reverse_[word] != kNone) gb_of_[word] = static_cast<zt::Code>(reverse_[word] - 1);
+    if (forward_[word] != kNone) {
+      big5_of_[word] = static_cast<zt::Code>(forward_[word] - 1);
+      big5_pairs_[as_stored(word)] = as_stored(big5_of_[word]);
+    }
+    if (reverse_[word] != kNone) {
+      gb_of_[word] = static_cast<zt::Code>(reverse_[word] - 1);
+      gb_pairs_[as_stored(word)] = as_stored(gb_of_[word]);
+    }
   }
 }
 

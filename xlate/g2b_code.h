@@ -34,6 +34,11 @@ class G2BCODE {
   // array each way, for the conversion loops.
   const zt::Code* big5_codes() const { return big5_of_.get(); }
   const zt::Code* gb_codes() const { return gb_of_.get(); }
+  // The same answers as the bytes lie in memory: the 16-bit word loaded from
+  // a character's two bytes indexes the word to store as its answer's two
+  // bytes (one load and one store for a character, on any byte order).
+  const std::uint16_t* big5_pairs() const { return big5_pairs_.get(); }
+  const std::uint16_t* gb_pairs() const { return gb_pairs_.get(); }
 
   // Indexes a whole table file from where it stands. False on a read error
   // (the index then holds nothing).
@@ -59,6 +64,8 @@ class G2BCODE {
   std::unique_ptr<std::uint32_t[]> reverse_;
   std::unique_ptr<zt::Code[]> big5_of_;
   std::unique_ptr<zt::Code[]> gb_of_;
+  std::unique_ptr<std::uint16_t[]> big5_pairs_;
+  std::unique_ptr<std::uint16_t[]> gb_pairs_;
 };
 
 }  // namespace xlate

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "byte_blocks.h"
 #include "ztx_document.h"
@@ -25,7 +26,7 @@ unsigned char* put_code(zt::Code code, unsigned char* out) {
 // returns whether there was one. A character that begins at byte 15 is taken
 // whole, its second byte from the next block.
 template <class Other>
-bool map_block(const unsigned char*& in, unsigned char*& out, const zt::Code* table,
+bool map_block(const unsigned char*& in, unsigned char*& out, const std::uint16_t* pairs,
                unsigned char lead, Other other) {
   const blocks::Block b(in);
   const unsigned leads = b.at_least(lead);
@@ -40,9 +41,17 @@ bool map_block(const unsigned char*& in, unsigned char*& out, const zt::Code* ta
     firsts &= static_cast<unsigned>((std::uint64_t{1} << first_other) - 1);
     size = first_other;
   }
-  while (firsts != 0) {
-    const auto k = static_cast<std::size_t>(std::countr_zero(firsts));
-    put_code(table[zt::code_of(in[k], in[k + 1])], out + k);
+  // At most eight characters begin in 16 bytes: eight lookups, without a
+  // branch on how many there are (one that is not there looks up byte 0 and
+  // writes into a spare word).
+  std::uint16_t spare = 0;
+  for (int j = 0; j < 8; ++j) {
+    const bool there = firsts != 0;
+    const auto k = static_cast<std::size_t>(std::countr_zero(firsts | 0x10000u)) & 0xFu;
+    std::uint16_t key = 0;
+    std::memcpy(&key, in + k, sizeof key);
+    unsigned char* const to = there ? out + k : reinterpret_cast<unsigned char*>(&spare);
+    std::memcpy(to, pairs + key, sizeof key);
     firsts &= firsts - 1;
   }
   in += size;
@@ -54,6 +63,7 @@ bool map_block(const unsigned char*& in, unsigned char*& out, const zt::Code* ta
 
 GbToBig5::GbToBig5(const G2BCODE& table, bool ztx_document)
     : big5_of_(table.big5_codes()),
+      big5_pairs_(table.big5_pairs()),
       ztx_(ztx_document),
       header_left_(ztx_document ? kZtxHeaderSize : 0) {}
 
@@ -61,6 +71,7 @@ unsigned char* GbToBig5::feed(std::span<const unsigned char> bytes, unsigned cha
   // In locals: the byte stores through `out` could otherwise alias the
   // members and force a reload after each one.
   const zt::Code* const big5_of = big5_of_;
+  const std::uint16_t* const big5_pairs = big5_pairs_;
   const bool ztx = ztx_;
   const auto convert = [big5_of, ztx](unsigned char lead, unsigned char trail, unsigned char* to) {
     zt::Code code = zt::code_of(lead, trail);
@@ -102,7 +113,7 @@ unsigned char* GbToBig5::feed(std::span<const unsigned char> bytes, unsigned cha
     // character ends in bytes we have (a document's codes go through
     // ZTXTOGB first).
     if (!ztx && end - p > static_cast<std::ptrdiff_t>(blocks::kWidth)) {
-      map_block(p, out, big5_of, zt::kLeadByte, no_other);
+      map_block(p, out, big5_pairs, zt::kLeadByte, no_other);
       continue;
     }
     for (; p + 1 < end && *p >= zt::kLeadByte; p += 2) out = convert(p[0], p[1], out);
@@ -114,12 +125,44 @@ unsigned char* GbToBig5::feed(std::span<const unsigned char> bytes, unsigned cha
   return out;
 }
 
-Big5ToGb::Big5ToGb(const G2BCODE& table) : gb_of_(table.gb_codes()) {}
+GbToBig5 GbToBig5::fresh() const {
+  GbToBig5 coder = *this;
+  coder.header_left_ = 0;
+  coder.has_lead_ = false;
+  return coder;
+}
+
+std::size_t GbToBig5::fresh_from(std::span<const unsigned char> bytes, std::size_t from) const {
+  std::size_t p = std::max<std::size_t>(from, 1);
+  if (header_left_ > p)
+    p = static_cast<std::size_t>(std::min<std::uint64_t>(header_left_, bytes.size()));
+  for (; p < bytes.size(); ++p) {
+    if (bytes[p - 1] < zt::kLeadByte) return p;
+  }
+  return bytes.size();
+}
+
+Big5ToGb Big5ToGb::fresh() const {
+  Big5ToGb coder = *this;
+  coder.has_lead_ = false;
+  coder.after_cr_ = false;
+  return coder;
+}
+
+std::size_t Big5ToGb::fresh_from(std::span<const unsigned char> bytes, std::size_t from) const {
+  for (std::size_t p = std::max<std::size_t>(from, 1); p < bytes.size(); ++p) {
+    if (bytes[p - 1] >= 0x20 && bytes[p - 1] < kBig5Lead) return p;
+  }
+  return bytes.size();
+}
+
+Big5ToGb::Big5ToGb(const G2BCODE& table) : gb_of_(table.gb_codes()), gb_pairs_(table.gb_pairs()) {}
 
 unsigned char* Big5ToGb::feed(std::span<const unsigned char> bytes, unsigned char* out) {
   // In locals: the byte stores through `out` could otherwise alias the
   // members and force a reload after each one.
   const zt::Code* const gb_of = gb_of_;
+  const std::uint16_t* const gb_pairs = gb_pairs_;
   const unsigned char* p = bytes.data();
   const unsigned char* const end = p + bytes.size();
   bool after_cr = after_cr_;
@@ -162,7 +205,7 @@ unsigned char* Big5ToGb::feed(std::span<const unsigned char> bytes, unsigned cha
       // Characters: a block at a time, up to a control byte, while the
       // block's last character ends in bytes we have.
       while (end - p > static_cast<std::ptrdiff_t>(blocks::kWidth) &&
-             !map_block(p, out, gb_of, kBig5Lead, control)) {
+             !map_block(p, out, gb_pairs, kBig5Lead, control)) {
       }
     } else {
       // One character, without a branch on its kind: a byte copied, or a

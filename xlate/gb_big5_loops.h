@@ -22,9 +22,16 @@ class GbToBig5 {
   // It writes whole blocks of 16 bytes at a time.
   static constexpr std::size_t max_output(std::size_t in) { return 2 * in + 2 + 16; }
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
+  // After a byte below the lead bytes (a single byte or a second byte) a
+  // character starts and nothing is pending: the state of fresh(), a coder
+  // past the header (see Splittable in coder_pump.h).
+  GbToBig5 fresh() const;
+  bool is_fresh() const { return !has_lead_ && header_left_ == 0; }
+  std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:
   const zt::Code* big5_of_;
+  const std::uint16_t* big5_pairs_;
   bool ztx_;
   std::uint64_t header_left_;
   unsigned char lead_ = 0;
@@ -39,9 +46,16 @@ class Big5ToGb {
   explicit Big5ToGb(const G2BCODE& table);
   static constexpr std::size_t max_output(std::size_t in) { return in + 2 + 16; }
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
+  // After a byte from 0x20 to 0xA0 (a single byte or a second byte, no CR)
+  // a character starts and nothing is pending: the state of fresh() (see
+  // Splittable in coder_pump.h).
+  Big5ToGb fresh() const;
+  bool is_fresh() const { return !has_lead_ && !after_cr_; }
+  std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:
   const zt::Code* gb_of_;
+  const std::uint16_t* gb_pairs_;
   unsigned char lead_ = 0;
   bool has_lead_ = false;
   bool after_cr_ = false;  // the last byte was a single-byte CR

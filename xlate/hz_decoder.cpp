@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "byte_blocks.h"
+#include "charcodes.h"
 
 namespace xlate {
 
@@ -64,6 +65,13 @@ unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned ch
   }
   state_ = state;
   return out;
+}
+
+std::size_t HzDecoder::fresh_from(std::span<const unsigned char> bytes, std::size_t from) const {
+  if (from >= bytes.size()) return bytes.size();
+  const void* lf = std::memchr(bytes.data() + from, zt::kLF, bytes.size() - from);
+  if (lf == nullptr) return bytes.size();
+  return static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - bytes.data()) + 1;
 }
 
 }  // namespace xlate

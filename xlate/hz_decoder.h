@@ -19,6 +19,11 @@ class HzDecoder {
   // returns the end of what was written. A character cut off by the end of the
   // text is dropped (nothing to finish).
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
+  // After a LF the text is most often in the ASCII state, the state of
+  // fresh() (see Splittable in coder_pump.h); is_fresh() tells.
+  HzDecoder fresh() const { return HzDecoder{}; }
+  std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
+  bool is_fresh() const { return state_ == State::Ascii; }
 
  private:
   enum class State { Ascii, AsciiTilde, Gb, GbTilde, GbHalf };

@@ -1,5 +1,7 @@
 #include "hz_encoder.h"
 
+#include <algorithm>
+
 #include "byte_blocks.h"
 #include "charcodes.h"
 
@@ -211,6 +213,19 @@ unsigned char* CVTCODE::feed_gb_text(std::span<const unsigned char> bytes, unsig
   }
   keep(w, state_);
   return w.p;
+}
+
+CVTCODE CVTCODE::fresh() const {
+  return CVTCODE(ztx_document_);
+}
+
+std::size_t CVTCODE::fresh_from(std::span<const unsigned char> bytes, std::size_t from) const {
+  if (ztx_document_) return bytes.size();
+  for (std::size_t p = std::max<std::size_t>(from, 2); p < bytes.size(); ++p) {
+    const unsigned char b = bytes[p - 1];
+    if ((b == zt::kLF || b == zt::kCR) && bytes[p - 2] < zt::kLeadByte) return p;
+  }
+  return bytes.size();
 }
 
 unsigned char* CVTCODE::finish(unsigned char* out) {

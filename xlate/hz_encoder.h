@@ -32,6 +32,15 @@ class CVTCODE {
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
   // Ends the text: closes an open "~{" run (an incomplete character is dropped).
   unsigned char* finish(unsigned char* out);
+  // GB text: after a single-byte line end (a CR or LF after a byte below the
+  // lead bytes) the line is empty, no run is open and nothing is pending:
+  // the state of fresh() (see Splittable in coder_pump.h). A document never
+  // has such a place here.
+  CVTCODE fresh() const;
+  bool is_fresh() const {
+    return !ztx_document_ && !has_lead_ && state_.count == 0 && !state_.ChFlag;
+  }
+  std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:
   unsigned char* feed_gb_text(std::span<const unsigned char> bytes, unsigned char* out);

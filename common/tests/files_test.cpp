@@ -75,6 +75,42 @@ TEST(InputFile, BlocksGiveEveryByteOnce) {
   EXPECT_EQ(last[0], static_cast<unsigned char>(bytes.back()));
 }
 
+// Blocks read into the caller's own buffer: the bytes the reader holds
+// after a get() first, then straight from the file, every byte once, a short
+// block only at the end.
+TEST(InputFile, ReadBlockFillsTheCallersBuffer) {
+  Scratch s;
+  std::string bytes;
+  for (int i = 0; i < 700000; ++i) bytes.push_back(static_cast<char>(i * 13 % 253));
+  s.write("in", bytes);
+  auto in = InputFile::open(s.path("in"), InputFile::Access::Seekable);
+  ASSERT_TRUE(in);
+  std::string all(1, static_cast<char>(in->get()));
+  std::vector<unsigned char> block(300000);
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = in->read_block(block); n > 0; n = in->read_block(block)) {
+    all.append(reinterpret_cast<const char*>(block.data()), n);
+    sizes.push_back(n);
+  }
+  EXPECT_EQ(all, bytes);
+  EXPECT_EQ(sizes, (std::vector<std::size_t>{300000, 300000, 99999}));
+  EXPECT_FALSE(in->failed());
+}
+
+// Truncate mode: a file that held more is emptied first, a new one is
+// written as it is.
+TEST(OutputFile, TruncateLeavesOnlyTheNewBytes) {
+  Scratch s;
+  s.write("old", "a much longer text than the new one");
+  for (const char* name : {"old", "new"}) {
+    auto out = OutputFile::create(s.path(name), OutputFile::Mode::Truncate);
+    ASSERT_TRUE(out);
+    out->write(std::string_view("short"));
+    ASSERT_TRUE(out->commit());
+    EXPECT_EQ(s.read(name), "short") << name;
+  }
+}
+
 // A write through the buffer keeps the order of what was buffered before it,
 // and its failure is reported like any other.
 TEST(OutputFile, WriteThroughKeepsTheOrder) {

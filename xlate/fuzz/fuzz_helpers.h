@@ -48,8 +48,27 @@ Bytes run_in_pieces(Coder coder, std::span<const unsigned char> input,
   return out;
 }
 
+// Runs the coder up to the first place at or after `from` where it says its
+// state is fresh, and a fresh() coder over the rest (as the pump does, and
+// the coder itself where it is not fresh there after all).
+template <class Coder>
+Bytes run_fresh_halves(Coder coder, std::span<const unsigned char> input, std::size_t from) {
+  const std::size_t at = coder.fresh_from(input, from < input.size() ? from : input.size());
+  if (at > input.size()) std::abort();
+  Bytes out(Coder::max_output(input.size()) + 32);
+  unsigned char* p = coder.feed(input.first(at), out.data());
+  Coder second = coder.fresh();
+  // Not fresh after all: the coder goes on itself, as the pump's does.
+  if (!coder.is_fresh()) second = coder;
+  p = second.feed(input.subspan(at), p);
+  if constexpr (requires { second.finish(p); }) p = second.finish(p);
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return out;
+}
+
 // The coder gives the expected bytes however the input is cut: in two parts
-// at `split`, byte by byte, and in pieces sized by the fuzzer's data.
+// at `split`, byte by byte, and in pieces sized by the fuzzer's data; and
+// where it can, in halves on both sides of its first fresh place from `split`.
 template <class MakeCoder>
 void check_pieces(MakeCoder make, std::span<const unsigned char> input, std::size_t split,
                   std::span<const unsigned char> sizes, const Bytes& expected) {
@@ -57,6 +76,9 @@ void check_pieces(MakeCoder make, std::span<const unsigned char> input, std::siz
   if (run(make(), input, split) != expected) std::abort();
   if (run_in_pieces(make(), input, kOne) != expected) std::abort();
   if (run_in_pieces(make(), input, sizes) != expected) std::abort();
+  if constexpr (requires { make().fresh(); }) {
+    if (run_fresh_halves(make(), input, split) != expected) std::abort();
+  }
 }
 
 inline void check(bool ok) {

@@ -188,6 +188,65 @@ TEST(FastPaths, GbBig5LoopsAreTheReference) {
   }
 }
 
+// Where a coder says its state is fresh, the text goes on as well through a
+// fresh coder: the part before it through the coder (also cut in pieces), the
+// rest through fresh() (with the coder's finish()), from every place asked.
+// A coder whose places are always fresh is so at each; another's are taken
+// where it is fresh.
+template <class MakeCoder>
+void expect_fresh_places(MakeCoder make, std::span<const unsigned char> input,
+                         const Bytes& expected, const std::string& what, bool always_fresh = true) {
+  std::size_t places = 0;
+  for (std::size_t from = 0; from <= input.size(); ++from) {
+    auto coder = make();
+    const std::size_t at = coder.fresh_from(input, from);
+    ASSERT_GE(at, from) << what;
+    ASSERT_LE(at, input.size()) << what;
+    if (at == input.size()) continue;
+    auto second = coder.fresh();
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = 7; cut < at; cut += 7) cuts.push_back(cut);
+    Bytes got = run(coder, input.first(at), cuts);
+    if (always_fresh) {
+      ASSERT_TRUE(coder.is_fresh()) << what << " at " << at;
+    } else if (!coder.is_fresh()) {
+      continue;
+    }
+    if constexpr (requires { coder.finish(nullptr); }) {
+      // The first part's finish() is the pump's to leave out: it closes nothing.
+      Bytes room(decltype(coder)::max_output(0));
+      ASSERT_EQ(coder.finish(room.data()), room.data()) << what << " at " << at;
+    }
+    const Bytes rest = run(second, input.subspan(at), {});
+    got.insert(got.end(), rest.begin(), rest.end());
+    ASSERT_EQ(got, expected) << what << ", fresh at " << at << " from " << from;
+    ++places;
+  }
+  if (input.size() > 100) {
+    EXPECT_GT(places, 0u) << what;
+  }
+}
+
+TEST(FastPaths, FreshPlacesGoOnAsTheWholeText) {
+  for (const Bytes& text : texts()) {
+    expect_fresh_places([] { return HzDecoder{}; }, text, reference::hz_to_gb(text), "HZ", false);
+    expect_fresh_places([] { return CVTCODE(false); }, text, reference::to_hz(text, false),
+                        "GB text to HZ");
+    CVTCODE document(true);
+    EXPECT_EQ(document.fresh_from(text, 0), text.size()) << "a document has no fresh place";
+  }
+  for (const G2BCODE& table : tables()) {
+    for (const Bytes& text : texts()) {
+      for (const bool ztx : {false, true}) {
+        expect_fresh_places([&] { return GbToBig5(table, ztx); }, text,
+                            reference::gb_to_big5(table, text, ztx), "to BIG5");
+      }
+      expect_fresh_places([&] { return Big5ToGb(table); }, text, reference::big5_to_gb(table, text),
+                          "to GB");
+    }
+  }
+}
+
 // The piece lengths, with small limits so that pieces end often.
 std::vector<std::size_t> piece_lengths(std::span<const unsigned char> input,
                                        const std::vector<std::size_t>& cuts, std::uint64_t soft,

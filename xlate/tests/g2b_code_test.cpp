@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -76,6 +78,16 @@ TEST(G2BCODE, FlatArraysAnswerAsTheLookups) {
       index.B2G(gb);
       ASSERT_EQ(index.big5_codes()[code], big5) << std::hex << code;
       ASSERT_EQ(index.gb_codes()[code], gb) << std::hex << code;
+      // The same answers keyed and given as the bytes lie in memory.
+      const unsigned char key[2] = {zt::high_byte(static_cast<Code>(code)),
+                                    zt::low_byte(static_cast<Code>(code))};
+      std::uint16_t word = 0;
+      std::memcpy(&word, key, sizeof word);
+      unsigned char answer[2] = {};
+      std::memcpy(answer, index.big5_pairs() + word, sizeof answer);
+      ASSERT_EQ(zt::code_of(answer[0], answer[1]), big5) << std::hex << code;
+      std::memcpy(answer, index.gb_pairs() + word, sizeof answer);
+      ASSERT_EQ(zt::code_of(answer[0], answer[1]), gb) << std::hex << code;
     }
   }
 }
