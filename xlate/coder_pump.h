@@ -35,11 +35,19 @@ inline constexpr std::size_t kPumpSlots = 4;
 // it in the ring have been written; counts only grow.
 class BlockRing {
  public:
-  // Reader: waits for a free slot; false once the pump is stopped.
+  // Reader: waits for a free slot once the pump goes; false once it is stopped.
   bool wait_free() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || read_ - written_ < kPumpSlots; });
+    changed_.wait(lock, [&] { return stopped_ || (going_ && read_ - written_ < kPumpSlots); });
     return !stopped_;
+  }
+  // Every thread of the pump has started: reading may begin. Until then
+  // nothing is read, so a pump whose threads could not all start stops and
+  // the input is still whole for converting in turn.
+  void go() {
+    std::lock_guard lock(mutex_);
+    going_ = true;
+    changed_.notify_all();
   }
   std::size_t read_slot() const { return read_ % kPumpSlots; }
   void read_done(bool last) {
@@ -99,76 +107,108 @@ class BlockRing {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::size_t read_ = 0, converted_ = 0, written_ = 0;
-  bool input_ended_ = false, conversion_ended_ = false, stopped_ = false;
+  bool going_ = false, input_ended_ = false, conversion_ended_ = false, stopped_ = false;
 };
 
 // A thread that cannot be interrupted by the signals that end the program:
 // they reach the calling thread, whose handlers run exactly as without the
-// pump. Joined when it goes out of scope.
+// pump. started() is false when the system gave no thread (a user at the
+// "ulimit -u" limit); the work is then not run. Joined when it goes out of
+// scope.
 class QuietThread {
  public:
   template <class Work>
   explicit QuietThread(Work work) {
+    auto job = std::make_unique<Work>(std::move(work));
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_BLOCK, &all, &old);
-    thread_ = std::thread(std::move(work));
+    started_ = pthread_create(&thread_, nullptr, &run<Work>, job.get()) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    if (started_) job.release();  // the thread owns it now
   }
   QuietThread(const QuietThread&) = delete;
   QuietThread& operator=(const QuietThread&) = delete;
-  ~QuietThread() { thread_.join(); }
+  ~QuietThread() {
+    if (started_) pthread_join(thread_, nullptr);
+  }
+  bool started() const { return started_; }
 
  private:
-  std::thread thread_;
+  template <class Work>
+  static void* run(void* job) {
+    const std::unique_ptr<Work> work(static_cast<Work*>(job));
+    (*work)();
+    return nullptr;
+  }
+  pthread_t thread_{};
+  bool started_ = false;
 };
+
+// The reader's loop: fill(k) reads the next block of the input into slot k
+// of the ring and gives its size; fewer bytes than a block only at the end
+// or on an error.
+template <class Fill>
+void read_ahead(BlockRing& ring, Fill fill) {
+  while (ring.wait_free()) {
+    const std::size_t size = fill(ring.read_slot());
+    if (size == 0) {
+      ring.input_ended();
+      return;
+    }
+    const bool last = size < kPumpBlockSize;
+    ring.read_done(last);
+    if (last) return;
+  }
+}
 
 // The blocks of an input read ahead on a thread of its own, for a caller
 // that writes them itself (the cutter): next() hands over the next block,
 // valid until the next call; empty at the end or after a read error (see the
-// input's failed(), which may be asked then).
+// input's failed(), which may be asked then). Without a thread the blocks
+// are read in turn by next() itself.
 class BlockReader {
  public:
   explicit BlockReader(zt::InputFile& in)
-      : reader_([this, &in] {
-          while (ring_.wait_free()) {
-            Block& block = blocks_[ring_.read_slot()];
-            block.size = in.read_block({block.bytes.get(), kPumpBlockSize});
-            if (block.size == 0) {
-              ring_.input_ended();
-              return;
-            }
-            // Fewer bytes than asked for only at the end or on an error.
-            const bool last = block.size < kPumpBlockSize;
-            ring_.read_done(last);
-            if (last) return;
-          }
-        }) {}
+      : in_(in), reader_([this] { read_ahead(ring_, [this](std::size_t k) { return fill(k); }); }) {
+    if (reader_.started()) ring_.go();
+  }
   BlockReader(const BlockReader&) = delete;
   BlockReader& operator=(const BlockReader&) = delete;
   // Stops the reader where it is.
   ~BlockReader() { ring_.stop(); }
 
   std::span<const unsigned char> next() {
-    if (handed_out_) {
-      ring_.converted();
-      ring_.written();
-    }
     std::size_t k = 0;
-    handed_out_ = ring_.wait_read(&k);
-    if (!handed_out_) return {};
+    if (!reader_.started()) {
+      if (ended_) return {};
+      ended_ = fill(k) < kPumpBlockSize;
+    } else {
+      if (handed_out_) {
+        ring_.converted();
+        ring_.written();
+      }
+      handed_out_ = ring_.wait_read(&k);
+      if (!handed_out_) return {};
+    }
     return {blocks_[k].bytes.get(), blocks_[k].size};
   }
 
  private:
+  std::size_t fill(std::size_t k) {
+    blocks_[k].size = in_.read_block({blocks_[k].bytes.get(), kPumpBlockSize});
+    return blocks_[k].size;
+  }
   struct Block {
     std::unique_ptr<unsigned char[]> bytes =
         std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
     std::size_t size = 0;
   };
+  zt::InputFile& in_;
   Block blocks_[kPumpSlots];
   BlockRing ring_;
   bool handed_out_ = false;
+  bool ended_ = false;
   // Last: started once the rest is in place, joined before it goes.
   QuietThread reader_;
 };
@@ -194,6 +234,7 @@ template <class Coder>
 class PartConverter {
  public:
   PartConverter() : thread_([this] { work(); }) {}
+  bool started() const { return thread_.started(); }
   PartConverter(const PartConverter&) = delete;
   PartConverter& operator=(const PartConverter&) = delete;
   ~PartConverter() {
@@ -261,10 +302,39 @@ inline std::size_t pump_parts() {
   return std::clamp<std::size_t>(processors, 1, kPumpParts);
 }
 
+// The end of a pump: what the coder still holds (where it has finish()), and
+// whether the input was read whole.
+template <class Coder>
+bool finish_pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, unsigned char* room) {
+  if (out.failed()) return true;
+  if constexpr (requires { coder.finish(room); }) {
+    out.write_through({room, static_cast<std::size_t>(coder.finish(room) - room)});
+  }
+  return !in.failed();
+}
+
+// The pump without threads: read, convert and write a block at a time.
+template <class Coder>
+bool pump_in_turn(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
+  const auto input = std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
+  const auto output =
+      std::make_unique_for_overwrite<unsigned char[]>(Coder::max_output(kPumpBlockSize));
+  for (;;) {
+    const std::size_t size = in.read_block({input.get(), kPumpBlockSize});
+    if (size == 0) break;
+    unsigned char* const end = coder.feed({input.get(), size}, output.get());
+    out.write_through({output.get(), static_cast<std::size_t>(end - output.get())});
+    if (out.failed() || size < kPumpBlockSize) break;
+  }
+  return finish_pump(in, out, coder, output.get());
+}
+
 // False when reading failed. A failed write stops the pump; commit() reports it.
 // Blocks are read straight into the ring and the coder writes into the buffers
 // that go straight to the output file: no copy on either side. A Splittable
-// coder's blocks go in up to `parts` parts at once (1 to kPumpParts).
+// coder's blocks go in up to `parts` parts at once (1 to kPumpParts), fewer
+// when the system gives fewer threads; with no reader or writer thread the
+// blocks go in turn.
 template <class Coder>
 bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t parts = pump_parts()) {
   parts = Splittable<Coder> ? std::clamp<std::size_t>(parts, 1, kPumpParts) : 1;
@@ -284,20 +354,13 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t part
     }
   }
   BlockRing ring;
+  bool threaded = false;
   {
     const QuietThread reader([&] {
-      while (ring.wait_free()) {
-        Slot& slot = slots[ring.read_slot()];
-        slot.input_size = in.read_block({slot.input.get(), kPumpBlockSize});
-        if (slot.input_size == 0) {
-          ring.input_ended();
-          return;
-        }
-        // Fewer bytes than asked for only at the end or on an error.
-        const bool last = slot.input_size < kPumpBlockSize;
-        ring.read_done(last);
-        if (last) return;
-      }
+      read_ahead(ring, [&](std::size_t k) {
+        slots[k].input_size = in.read_block({slots[k].input.get(), kPumpBlockSize});
+        return slots[k].input_size;
+      });
     });
     const QuietThread writer([&] {
       std::size_t k = 0;
@@ -312,60 +375,67 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t part
         ring.written();
       }
     });
-    std::unique_ptr<PartConverter<Coder>> helpers[kPumpParts];
-    for (std::size_t j = 1; j < parts; ++j) helpers[j] = std::make_unique<PartConverter<Coder>>();
-    std::size_t k = 0;
-    while (ring.wait_read(&k)) {
-      Slot& slot = slots[k];
-      const std::span<const unsigned char> input(slot.input.get(), slot.input_size);
-      // The parts begin at fresh places near each share of the block.
-      std::size_t starts[kPumpParts + 1] = {0};
-      std::size_t count = 1;
-      if constexpr (Splittable<Coder>) {
-        for (std::size_t j = 1; j < parts; ++j) {
-          const std::size_t from = std::max(j * input.size() / parts, starts[count - 1] + 1);
-          const std::size_t at = coder.fresh_from(input, from);
-          if (at >= input.size()) break;
-          starts[count++] = at;
-        }
+    threaded = reader.started() && writer.started();
+    if (!threaded) {
+      ring.stop();  // nothing was read yet
+    } else {
+      std::unique_ptr<PartConverter<Coder>> helpers[kPumpParts];
+      std::size_t usable = 1;
+      while (usable < parts) {
+        helpers[usable] = std::make_unique<PartConverter<Coder>>();
+        if (!helpers[usable]->started()) break;
+        ++usable;
       }
-      starts[count] = input.size();
-      const auto part = [&](std::size_t j) {
-        return input.subspan(starts[j], starts[j + 1] - starts[j]);
-      };
-      std::optional<Coder> fresh[kPumpParts];
-      if constexpr (Splittable<Coder>) {
-        for (std::size_t j = 1; j < count; ++j) {
-          fresh[j].emplace(coder.fresh());
-          helpers[j]->start(&*fresh[j], part(j), slot.outputs[j].get());
-        }
-      }
-      slot.sizes[0] = static_cast<std::size_t>(coder.feed(part(0), slot.outputs[0].get()) -
-                                               slot.outputs[0].get());
-      for (std::size_t j = 1; j < count; ++j) {
-        const unsigned char* end = helpers[j]->wait();
+      ring.go();
+      std::size_t k = 0;
+      while (ring.wait_read(&k)) {
+        Slot& slot = slots[k];
+        const std::span<const unsigned char> input(slot.input.get(), slot.input_size);
+        // The parts begin at fresh places near each share of the block.
+        std::size_t starts[kPumpParts + 1] = {0};
+        std::size_t count = 1;
         if constexpr (Splittable<Coder>) {
-          // A part is kept where the coder is fresh after the parts before
-          // it; otherwise the coder converts it itself.
-          if (coder.is_fresh()) {
-            coder = std::move(*fresh[j]);
-          } else {
-            end = coder.feed(part(j), slot.outputs[j].get());
+          for (std::size_t j = 1; j < usable; ++j) {
+            const std::size_t from = std::max(j * input.size() / usable, starts[count - 1] + 1);
+            const std::size_t at = coder.fresh_from(input, from);
+            if (at >= input.size()) break;
+            starts[count++] = at;
           }
         }
-        slot.sizes[j] = static_cast<std::size_t>(end - slot.outputs[j].get());
+        starts[count] = input.size();
+        const auto part = [&](std::size_t j) {
+          return input.subspan(starts[j], starts[j + 1] - starts[j]);
+        };
+        std::optional<Coder> fresh[kPumpParts];
+        if constexpr (Splittable<Coder>) {
+          for (std::size_t j = 1; j < count; ++j) {
+            fresh[j].emplace(coder.fresh());
+            helpers[j]->start(&*fresh[j], part(j), slot.outputs[j].get());
+          }
+        }
+        slot.sizes[0] = static_cast<std::size_t>(coder.feed(part(0), slot.outputs[0].get()) -
+                                                 slot.outputs[0].get());
+        for (std::size_t j = 1; j < count; ++j) {
+          const unsigned char* end = helpers[j]->wait();
+          if constexpr (Splittable<Coder>) {
+            // A part is kept where the coder is fresh after the parts before
+            // it; otherwise the coder converts it itself.
+            if (coder.is_fresh()) {
+              coder = std::move(*fresh[j]);
+            } else {
+              end = coder.feed(part(j), slot.outputs[j].get());
+            }
+          }
+          slot.sizes[j] = static_cast<std::size_t>(end - slot.outputs[j].get());
+        }
+        for (std::size_t j = count; j < parts; ++j) slot.sizes[j] = 0;
+        ring.converted();
       }
-      for (std::size_t j = count; j < parts; ++j) slot.sizes[j] = 0;
-      ring.converted();
+      ring.conversion_ended();
     }
-    ring.conversion_ended();
   }
-  if (out.failed()) return true;
-  if constexpr (requires { coder.finish(slots[0].outputs[0].get()); }) {
-    unsigned char* const room = slots[0].outputs[0].get();
-    out.write_through({room, static_cast<std::size_t>(coder.finish(room) - room)});
-  }
-  return !in.failed();
+  if (!threaded) return pump_in_turn(in, out, coder);
+  return finish_pump(in, out, coder, slots[0].outputs[0].get());
 }
 
 }  // namespace xlate

@@ -108,6 +108,11 @@ RunResult run(const std::string& given_path, const std::vector<std::string>& arg
                    static_cast<rlim_t>(*options.file_size_limit)};
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.process_limit) {
+      rlimit limit{static_cast<rlim_t>(*options.process_limit),
+                   static_cast<rlim_t>(*options.process_limit)};
+      setrlimit(RLIMIT_NPROC, &limit);
+    }
     if (user && (setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) _exit(126);
     exec_program(path, args);
   }

@@ -15,6 +15,7 @@ struct RunOptions {
   std::map<std::string, std::string> env;  // set (or, with an empty value, unset)
   std::optional<std::string> user;         // run a copy of the program as this user ("nobody")
   std::optional<long> file_size_limit;     // bytes, as "ulimit -f" gives
+  std::optional<long> process_limit;       // processes and threads of the user, as "ulimit -u"
   bool close_stdin = false;                // no standard input at all
   int timeout_seconds = 60;
 };

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "xlate_e2e.h"
@@ -117,6 +118,55 @@ TEST(XlateFaults, ReadOnlyFolder) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "ro"}));
   EXPECT_FALSE(dir.exists("ro/h.txt"));
   EXPECT_FALSE(dir.exists("ro/x.1"));
+}
+
+// A user at the limit of processes and threads ("ulimit -u") gets no thread
+// for reading ahead or converting in parts: every entry still converts, in
+// turn, exactly as without the limit.
+TEST(XlateFaults, NoThreadsLeftConvertsInTurn) {
+  if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
+  Scratch dir;
+  dir.open_to_all();
+  std::string text;
+  for (int line = 0; text.size() < 3 * 256 * 1024; ++line) {
+    text += "Line " + std::to_string(line) + ": \xB0\xA1\xB0\xA2 ~ \xC4\xE3\xBA\xC3\r\n";
+  }
+  dir.write("g.txt", text);
+  std::ifstream table(std::string(ZT_SOURCE_DIR) + "/data/GB2BIG.TAB", std::ios::binary);
+  dir.write("GB2BIG.TAB", std::string(std::istreambuf_iterator<char>(table), {}));
+  // 1: the program itself and no thread; 2 and 3: some of the pump's
+  // threads; 4: the pump's and one for converting in parts.
+  for (long limit = 1; limit <= 4; ++limit) {
+    RunOptions limited_options = as_nobody();
+    limited_options.process_limit = limit;
+    for (const char* entry : {"1", "0", "2", "3", "4"}) {  // 1 makes the HZ text 0 reads
+      SCOPED_TRACE(std::string(entry) + " at " + std::to_string(limit));
+      const std::string input = std::string(entry) == "0" ? "h.txt" : "g.txt";
+      const auto free_run = xlate(dir, {input, "free.out"}, std::string(entry) + "\n", as_nobody());
+      const auto limited =
+          xlate(dir, {input, "limited.out"}, std::string(entry) + "\n", limited_options);
+      ASSERT_NE(limited.exit_code, 127) << "nobody has other processes here: " << limited.err;
+      EXPECT_EQ(limited.exit_code, free_run.exit_code) << limited.err;
+      std::string expected = free_run.out;  // the cutter names its pieces
+      for (auto at = expected.find("free."); at != std::string::npos;
+           at = expected.find("free.", at)) {
+        expected.replace(at, 5, "limited.");
+      }
+      EXPECT_EQ(limited.out, expected);
+      if (std::string(entry) == "4") {
+        for (int piece = 1; dir.exists("free." + std::to_string(piece)); ++piece) {
+          EXPECT_EQ(dir.read("limited." + std::to_string(piece)),
+                    dir.read("free." + std::to_string(piece)))
+              << piece;
+        }
+      } else {
+        EXPECT_EQ(dir.read("limited.out"), dir.read("free.out"));
+      }
+      if (std::string(entry) == "1") fs::rename(dir.path("free.out"), dir.path("h.txt"));
+      fs::remove(dir.path("free.out"));
+      fs::remove(dir.path("limited.out"));
+    }
+  }
 }
 
 TEST(XlateFaults, InputThatCannotBeRead) {
