@@ -130,7 +130,7 @@ for text in ("synthetic", "real"):
         ascii_share = sum(len(b.translate(None, high)) for b in iter(lambda: f.read(1 << 20), b"")) / size
     load = ", ".join(f"{x:.1f}" for x in os.getloadavg())
     print(f"\n{text} text: {size} bytes of GB text, {ascii_share:.0%} of its bytes ASCII; "
-          f"median of {rounds} rounds, ratios to cat; {os.cpu_count()} processors, "
+          f"median of {rounds} rounds, ratios to cat; {len(os.sched_getaffinity(0))} processors, "
           f"load average {load} (a shared machine's ratios vary with it)")
     print(f"{'entry':<16} {'XLATE s':>8} {'cat s':>7} {'XLATE/cat':>10} "
           f"{'iconv UTF-8/cat':>16} {'iconv -c/cat':>13}  peak KB XLATE / cat / iconv")
