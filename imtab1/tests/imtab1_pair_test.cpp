@@ -28,7 +28,7 @@ const Builder& imtab1() {
       .other_registry_line = "D 12 2\r\r\n",
       .long_table = numbered_table(16000),
       .finished = "successfully",
-      .registry_failed = {"\nCan not write output file!", false},
+      .registry_failed = Console{.text = "\nCan not write output file!", .whole = false},
       .registry_rename_failed = "\nCan not write output file!",
       .cannot_write = [](const std::string&) { return std::string("Can not write output file!"); },
       .registry_loop = "Can not write output file!",
