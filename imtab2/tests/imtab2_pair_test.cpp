@@ -33,7 +33,8 @@ const Builder& imtab2() {
       .other_registry_line = "D 80 2\r\n",
       .long_table = std::string(131070, '\n'),
       .finished = "",
-      .registry_failed = {"Writing data.\nCan not write _user2.dat!\n", true},
+      .registry_failed =
+          Console{.text = "Writing data.\nCan not write _user2.dat!\n", .whole = true},
       .registry_rename_failed = ".\nCan not write _user2.dat!\n",
       .cannot_write = [](const std::string& name) { return "Can not write " + name + "!\n"; },
       .registry_loop = "File writing error!",
