@@ -139,6 +139,8 @@ TEST(XlateFaults, NoThreadsLeftConvertsInTurn) {
   for (long limit = 1; limit <= 4; ++limit) {
     RunOptions limited_options = as_nobody();
     limited_options.process_limit = limit;
+    // The leak checker of a sanitizer build needs a thread of its own at exit.
+    limited_options.env["ASAN_OPTIONS"] = "detect_leaks=0";
     for (const char* entry : {"1", "0", "2", "3", "4"}) {  // 1 makes the HZ text 0 reads
       SCOPED_TRACE(std::string(entry) + " at " + std::to_string(limit));
       const std::string input = std::string(entry) == "0" ? "h.txt" : "g.txt";
