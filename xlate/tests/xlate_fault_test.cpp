@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "xlate_e2e.h"
 
@@ -145,9 +147,15 @@ TEST(XlateFaults, NoThreadsLeftConvertsInTurn) {
       SCOPED_TRACE(std::string(entry) + " at " + std::to_string(limit));
       const std::string input = std::string(entry) == "0" ? "h.txt" : "g.txt";
       const auto free_run = xlate(dir, {input, "free.out"}, std::string(entry) + "\n", as_nobody());
-      const auto limited =
-          xlate(dir, {input, "limited.out"}, std::string(entry) + "\n", limited_options);
-      ASSERT_NE(limited.exit_code, 127) << "nobody has other processes here: " << limited.err;
+      // The limit counts every process of nobody: while other tests run as
+      // nobody the program cannot even start (127); it is tried again.
+      RunResult limited;
+      for (int attempt = 0; attempt < 100; ++attempt) {
+        limited = xlate(dir, {input, "limited.out"}, std::string(entry) + "\n", limited_options);
+        if (limited.exit_code != 127) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      ASSERT_NE(limited.exit_code, 127) << "nobody kept other processes running: " << limited.err;
       EXPECT_EQ(limited.exit_code, free_run.exit_code) << limited.err;
       std::string expected = free_run.out;  // the cutter names its pieces
       for (auto at = expected.find("free."); at != std::string::npos;
