@@ -125,7 +125,7 @@ class QuietThread {
     pthread_sigmask(SIG_BLOCK, &all, &old);
     started_ = pthread_create(&thread_, nullptr, &run<Work>, job.get()) == 0;
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (started_) job.release();  // the thread owns it now
+    if (started_) static_cast<void>(job.release());  // the thread owns it now
   }
   QuietThread(const QuietThread&) = delete;
   QuietThread& operator=(const QuietThread&) = delete;

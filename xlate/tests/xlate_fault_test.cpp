@@ -130,7 +130,7 @@ TEST(XlateFaults, NoThreadsLeftConvertsInTurn) {
   Scratch dir;
   dir.open_to_all();
   std::string text;
-  for (int line = 0; text.size() < 3 * 256 * 1024; ++line) {
+  for (int line = 0; text.size() < std::size_t{3} * 256 * 1024; ++line) {
     text += "Line " + std::to_string(line) + ": \xB0\xA1\xB0\xA2 ~ \xC4\xE3\xBA\xC3\r\n";
   }
   dir.write("g.txt", text);
