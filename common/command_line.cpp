@@ -17,7 +17,13 @@ std::optional<int> answer_help_or_version(int argc, const char* const* argv,
   const std::string_view option = argv[1];
   std::string text;
   if (option == "--help") {
-    text = program.help;
+    text = std::string(program.help) +
+           "\n"
+           "  --help     show this help and exit\n"
+           "  --version  show the version and exit\n"
+           "\n"
+           "More in the manual page: man " +
+           std::string(program.manual) + "\n";
   } else if (option == "--version") {
     text = std::string(program.name);
     if (!program.version.empty()) text += " " + std::string(program.version);

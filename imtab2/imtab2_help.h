@@ -17,11 +17,7 @@ inline constexpr zt::ProgramInfo kProgramInfo{
     "  echo | IMTAB2 JPINYIN.B5 ZTXJP.DIC\n"
     "DICTIONARY and _user2.dat are each replaced only when complete.\n"
     "\n"
-    "Exit status: 0 built, 1 any error, 2 after the usage text.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "More in the manual page: man IMTAB2\n"};
+    "Exit status: 0 built, 1 any error, 2 after the usage text.\n",
+    "IMTAB2"};
 
 }  // namespace imtab2

@@ -18,11 +18,7 @@ inline constexpr zt::ProgramInfo kProgramInfo{
     "  printf 'y\\n\\n' | ZTV_VIDEO=7,0 install    (an unsupported adapter: y goes on)\n"
     "\n"
     "Exit status: 0 _ZTV.INI written, 1 any error, a No or a terminal smaller than\n"
-    "80 by 25, 130 after Ctrl-C at the question.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "More in the manual page: man ztsuite\n"};
+    "80 by 25, 130 after Ctrl-C at the question.\n",
+    "ztsuite"};
 
 }  // namespace install

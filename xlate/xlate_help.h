@@ -26,11 +26,7 @@ inline constexpr zt::ProgramInfo kProgramInfo{
     "GB2BIG.TAB is looked for in the current folder first, then in the suite's\n"
     "data folder.\n"
     "\n"
-    "Exit status: 0 converted or cut, 1 any error or refusal, 2 after the usage text.\n"
-    "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
-    "\n"
-    "More in the manual page: man XLATE\n"};
+    "Exit status: 0 converted or cut, 1 any error or refusal, 2 after the usage text.\n",
+    "XLATE"};
 
 }  // namespace xlate

@@ -19,13 +19,14 @@ using zt::testing::Scratch;
 struct Program {
   std::string name;     // in build/bin
   std::string version;  // as --version shows it
+  std::string manual;   // the manual page the help names
 };
 
 const std::vector<Program> kPrograms = {
-    {"XLATE", "XLATE 2.0 (ZT utility suite " ZT_SUITE_VERSION ")\n"},
-    {"IMTAB1", "IMTAB1 1.2 (ZT utility suite " ZT_SUITE_VERSION ")\n"},
-    {"IMTAB2", "IMTAB2 1.2 (ZT utility suite " ZT_SUITE_VERSION ")\n"},
-    {"install", "install (ZT utility suite " ZT_SUITE_VERSION ")\n"},
+    {"XLATE", "XLATE 2.0 (ZT utility suite " ZT_SUITE_VERSION ")\n", "XLATE"},
+    {"IMTAB1", "IMTAB1 1.2 (ZT utility suite " ZT_SUITE_VERSION ")\n", "IMTAB1"},
+    {"IMTAB2", "IMTAB2 1.2 (ZT utility suite " ZT_SUITE_VERSION ")\n", "IMTAB2"},
+    {"install", "install (ZT utility suite " ZT_SUITE_VERSION ")\n", "ztsuite"},
 };
 
 // A folder holding what the programs would write over, and an answer for
@@ -67,7 +68,11 @@ TEST(CommandLine, HelpIsTheUsageOnStandardOutput) {
     const RunResult r = folder.run(p.name, {"--help"});
     EXPECT_EQ(r.exit_code, 0) << p.name;
     EXPECT_TRUE(starts_with(r.out, "Usage: " + p.name)) << r.out;
-    EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n  --help     show this help and exit\n"
+                         "  --version  show the version and exit\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(r.out.ends_with("\nMore in the manual page: man " + p.manual + "\n")) << r.out;
     EXPECT_NE(r.out.find("Exit status: 0 "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("Press any key"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.back(), '\n') << p.name;
