@@ -32,80 +32,89 @@ inline constexpr std::size_t kPumpSlots = 4;
 
 // Which blocks of the ring are read, converted and written, shared by the
 // three threads under one lock. A slot k is read into when the slots before
-// it in the ring have been written; counts only grow.
+// it in the ring have been written; counts only grow. Each thread waits on a
+// condition of its own and is woken only by the step it waits for: a wake-up
+// that finds nothing to do costs as much as a small block's work.
 class BlockRing {
  public:
   // Reader: waits for a free slot once the pump goes; false once it is stopped.
   bool wait_free() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || (going_ && read_ - written_ < kPumpSlots); });
+    free_.wait(lock, [&] { return stopped_ || (going_ && read_ - written_ < kPumpSlots); });
     return !stopped_;
   }
   // Every thread of the pump has started: reading may begin. Until then
   // nothing is read, so a pump whose threads could not all start stops and
   // the input is still whole for converting in turn.
   void go() {
-    std::lock_guard lock(mutex_);
-    going_ = true;
-    changed_.notify_all();
+    change([&] { going_ = true; }, free_);
   }
   std::size_t read_slot() const { return read_ % kPumpSlots; }
   void read_done(bool last) {
-    std::lock_guard lock(mutex_);
-    ++read_;
-    input_ended_ = last;
-    changed_.notify_all();
+    change(
+        [&] {
+          ++read_;
+          input_ended_ = last;
+        },
+        read_done_);
   }
   void input_ended() {
-    std::lock_guard lock(mutex_);
-    input_ended_ = true;
-    changed_.notify_all();
+    change([&] { input_ended_ = true; }, read_done_);
   }
 
   // Converter: the next block read, or false at the end of the input (or
   // once the pump is stopped).
   bool wait_read(std::size_t* slot) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || converted_ < read_ || input_ended_; });
+    read_done_.wait(lock, [&] { return stopped_ || converted_ < read_ || input_ended_; });
     if (stopped_ || converted_ == read_) return false;
     *slot = converted_ % kPumpSlots;
     return true;
   }
   void converted() {
-    std::lock_guard lock(mutex_);
-    ++converted_;
-    changed_.notify_all();
+    change([&] { ++converted_; }, converted_done_);
   }
   void conversion_ended() {
-    std::lock_guard lock(mutex_);
-    conversion_ended_ = true;
-    changed_.notify_all();
+    change([&] { conversion_ended_ = true; }, converted_done_);
   }
 
   // Writer: the next block converted, or false when all are written (or
   // once the pump is stopped).
   bool wait_converted(std::size_t* slot) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return stopped_ || written_ < converted_ || conversion_ended_; });
+    converted_done_.wait(lock,
+                         [&] { return stopped_ || written_ < converted_ || conversion_ended_; });
     if (stopped_ || written_ == converted_) return false;
     *slot = written_ % kPumpSlots;
     return true;
   }
   void written() {
-    std::lock_guard lock(mutex_);
-    ++written_;
-    changed_.notify_all();
+    change([&] { ++written_; }, free_);
   }
   // A failed write: the others stop at their next step.
   void stop() {
-    std::lock_guard lock(mutex_);
-    stopped_ = true;
-    changed_.notify_all();
+    {
+      std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    free_.notify_one();
+    read_done_.notify_one();
+    converted_done_.notify_one();
   }
 
  private:
+  // A step under the lock, then the one thread that waits for it woken
+  // (after the lock is let go, so that it does not wake only to wait).
+  template <class Step>
+  void change(Step step, std::condition_variable& woken) {
+    {
+      std::lock_guard lock(mutex_);
+      step();
+    }
+    woken.notify_one();
+  }
   std::mutex mutex_;
-  std::condition_variable changed_;
+  std::condition_variable free_, read_done_, converted_done_;
   std::size_t read_ = 0, converted_ = 0, written_ = 0;
   bool going_ = false, input_ended_ = false, conversion_ended_ = false, stopped_ = false;
 };
@@ -242,20 +251,22 @@ class PartConverter {
       std::lock_guard lock(mutex_);
       quit_ = true;
     }
-    changed_.notify_all();
+    given_.notify_one();
   }
   void start(Coder* coder, std::span<const unsigned char> bytes, unsigned char* out) {
-    std::lock_guard lock(mutex_);
-    coder_ = coder;
-    bytes_ = bytes;
-    out_ = out;
-    done_ = false;
-    changed_.notify_all();
+    {
+      std::lock_guard lock(mutex_);
+      coder_ = coder;
+      bytes_ = bytes;
+      out_ = out;
+      done_ = false;
+    }
+    given_.notify_one();
   }
   // The end of what the part gave.
   unsigned char* wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_; });
+    finished_.wait(lock, [&] { return done_; });
     return end_;
   }
 
@@ -263,7 +274,7 @@ class PartConverter {
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [&] { return quit_ || coder_ != nullptr; });
+      given_.wait(lock, [&] { return quit_ || coder_ != nullptr; });
       if (coder_ == nullptr) return;
       Coder* coder = std::exchange(coder_, nullptr);
       lock.unlock();
@@ -271,11 +282,14 @@ class PartConverter {
       lock.lock();
       end_ = end;
       done_ = true;
-      changed_.notify_all();
+      lock.unlock();
+      finished_.notify_one();
+      lock.lock();
     }
   }
   std::mutex mutex_;
-  std::condition_variable changed_;
+  // The helper waits for a part (or the end), the caller for its result.
+  std::condition_variable given_, finished_;
   Coder* coder_ = nullptr;
   std::span<const unsigned char> bytes_;
   unsigned char* out_ = nullptr;
