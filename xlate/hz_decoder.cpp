@@ -1,11 +1,97 @@
 #include "hz_decoder.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "byte_blocks.h"
 #include "charcodes.h"
 
 namespace xlate {
+namespace {
+
+// Most of a text goes through windows of 64 bytes: the "~"s of a window and
+// the bytes after them are found at once, and an escape is taken from those
+// masks, without leaving the loop over the window's escapes.
+constexpr std::size_t kWindow = 64;
+// A window is taken while this much is left: the window and the four blocks
+// stored from any place in it.
+constexpr std::ptrdiff_t kWindowNeeds = 2 * kWindow + 1;
+constexpr std::uint64_t kEvenBytes = 0x5555555555555555u;
+
+// Bit j for the bytes p[j] equal to c, j from 0 to 64 (the last one high).
+struct WindowMask {
+  std::uint64_t at;     // p[j] == c
+  std::uint64_t after;  // p[j + 1] == c
+};
+WindowMask window_mask(const unsigned char* p, unsigned char c) {
+  std::uint64_t m = 0;
+  for (std::size_t j = 0; j < kWindow; j += blocks::kWidth) {
+    m |= std::uint64_t{blocks::Block(p + j).equal(c)} << j;
+  }
+  return {m, (m >> 1) | std::uint64_t{p[kWindow] == c} << (kWindow - 1)};
+}
+
+// N bytes from `from` at out: as they are in the ASCII state, each pair
+// raised by 0x80 in the GB state. A branch on the state, not a blend of
+// both: in real text the state alternates, which the processor foresees.
+template <std::size_t N>
+void put_bytes(const unsigned char* from, unsigned char* out, bool gb) {
+  if (gb) {
+    for (std::size_t j = 0; j < N; j += blocks::kWidth) {
+      blocks::Block(from + j).pairs_plus_8080().store(out + j);
+    }
+  } else {
+    for (std::size_t j = 0; j < N; j += blocks::kWidth) blocks::Block(from + j).store(out + j);
+  }
+}
+
+struct WindowsDone {
+  const unsigned char* p;
+  unsigned char* out;
+  bool gb;
+};
+
+// From a place in the ASCII or GB state, the windows while enough is left.
+// Only a "~" that begins a pair counts in the GB state; a window that ends
+// inside a pair leaves its first byte to the next.
+WindowsDone decode_windows(const unsigned char* p, const unsigned char* end, unsigned char* out,
+                           bool gb) {
+  while (end - p >= kWindowNeeds) {
+    const WindowMask tildes = window_mask(p, '~');
+    const std::uint64_t opens = window_mask(p, '{').after;
+    std::uint64_t left = tildes.at;
+    // The "~"s that count: in the GB state those of the pairs' parity.
+    std::uint64_t counted = gb ? kEvenBytes : ~std::uint64_t{0};
+    std::size_t at = 0;
+    for (;;) {
+      const std::uint64_t escapes = left & counted;
+      if (escapes == 0) break;
+      const auto tilde = static_cast<std::size_t>(std::countr_zero(escapes));
+      // Most runs are short: two blocks, four for a long one.
+      put_bytes<2 * blocks::kWidth>(p + at, out, gb);
+      if (tilde - at > 2 * blocks::kWidth) put_bytes<kWindow>(p + at, out, gb);
+      out += tilde - at;
+      // "~~" in the ASCII state is a "~"; "~{" enters the GB state; every
+      // other escape leaves the GB state (or stays out of it).
+      *out = '~';
+      out += static_cast<std::size_t>(!gb) & ((tildes.after >> tilde) & 1u);
+      gb = ((opens >> tilde) & 1u) != 0;
+      counted = gb ? ((tilde & 1u) != 0 ? ~kEvenBytes : kEvenBytes) : ~std::uint64_t{0};
+      left &= ~((std::uint64_t{4} << tilde) - 1);  // the escape's two bytes
+      at = tilde + 2;
+    }
+    // The rest of the window, whole pairs in the GB state.
+    const std::size_t rest = at < kWindow ? kWindow - at : 0;
+    put_bytes<kWindow>(p + at, out, gb);
+    const std::size_t taken = gb ? rest & ~std::size_t{1} : rest;
+    out += taken;
+    p += at + taken;
+  }
+  return {p, out, gb};
+}
+
+}  // namespace
 
 unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned char* out) {
   // The state lives in a local here: the byte stores through `out` could
@@ -28,6 +114,12 @@ unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned ch
       out += 2;
       state = State::Gb;
     }
+  }
+  if (state == State::Ascii || state == State::Gb) {
+    const WindowsDone done = decode_windows(p, end, out, state == State::Gb);
+    p = done.p;
+    out = done.out;
+    state = done.gb ? State::Gb : State::Ascii;
   }
   while (p < end) {
     if (state == State::Ascii) {
