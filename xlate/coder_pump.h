@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -238,72 +239,169 @@ concept Splittable = requires(const Coder& c, std::span<const unsigned char> byt
   { c.is_fresh() } -> std::same_as<bool>;
 };
 
-// A thread that converts parts of blocks, one at a time.
-template <class Coder>
-class PartConverter {
+// How many parts a block is converted in at most: one per processor, up to
+// kPumpParts (a part much shorter than a block would cost more in handing
+// over than it saves).
+inline constexpr std::size_t kPumpParts = 4;
+// Keeps the calling thread on one processor (false when the system refuses).
+inline bool stay_on(int processor) {
+#ifdef __linux__
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(static_cast<std::size_t>(processor), &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0;
+#else
+  static_cast<void>(processor);
+  return false;
+#endif
+}
+
+// The processors of a pump's converters, where the process may use no more
+// processors than there are converters (a small machine, or a "taskset"):
+// the caller keeps the one it runs on and each helper gets another, so that
+// the parts of a block are converted side by side. Left to itself, the
+// system wakes a helper on the processor of the thread that woke it and
+// keeps it there, behind that thread, while the other processor only reads
+// and writes. With more processors to spare it places them well, and they
+// are left free. The caller's own choice is put back when this goes.
+class ConverterPlaces {
  public:
-  PartConverter() : thread_([this] { work(); }) {}
-  bool started() const { return thread_.started(); }
-  PartConverter(const PartConverter&) = delete;
-  PartConverter& operator=(const PartConverter&) = delete;
-  ~PartConverter() {
+  explicit ConverterPlaces(std::size_t helpers) {
+    std::fill(std::begin(helper_), std::end(helper_), -1);
+#ifdef __linux__
+    if (helpers == 0 || helpers >= std::size(helper_)) return;
+    if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0) return;
+    const int mine = sched_getcpu();
+    const auto allowed = static_cast<std::size_t>(CPU_COUNT(&allowed_));
+    if (mine < 0 || !CPU_ISSET(static_cast<std::size_t>(mine), &allowed_) || allowed < 2 ||
+        allowed > helpers + 1)
+      return;
+    std::size_t j = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE && j < helpers; ++cpu) {
+      if (cpu != mine && CPU_ISSET(static_cast<std::size_t>(cpu), &allowed_)) helper_[j++] = cpu;
+    }
+    kept_ = stay_on(mine);
+#endif
+  }
+  ConverterPlaces(const ConverterPlaces&) = delete;
+  ConverterPlaces& operator=(const ConverterPlaces&) = delete;
+  ~ConverterPlaces() {
+#ifdef __linux__
+    if (kept_) sched_setaffinity(0, sizeof allowed_, &allowed_);
+#endif
+  }
+  // Helper j's processor, or -1 where it is left to the system.
+  const int* helpers() const {
+    return helper_;
+  }
+
+ private:
+  int helper_[kPumpParts];
+#ifdef __linux__
+  cpu_set_t allowed_{};
+#endif
+  bool kept_ = false;
+};
+
+// The parts of a block after the first, offered to helper threads: a helper
+// claims the next part that nobody has taken and converts it with a fresh
+// coder of its own. The caller converts the first part itself, then takes
+// each later part that no helper has claimed yet, so that a helper which the
+// system runs late (on the caller's own processor, say) only leaves the
+// caller converting the block alone.
+template <class Coder>
+class PartCrew {
+ public:
+  struct Part {
+    std::optional<Coder> coder;  // a fresh one, for a helper
+    std::span<const unsigned char> bytes;
+    unsigned char* out = nullptr;
+    unsigned char* end = nullptr;  // the end of what a helper wrote
+  };
+
+  // Up to `helpers` threads, as many as the system gives (see started()),
+  // helper j on processor processors[j] where that is 0 or more.
+  PartCrew(std::size_t helpers, const int* processors) {
+    for (std::size_t j = 0; j < std::min(helpers, kMostHelpers); ++j) {
+      const int processor = processors[j];
+      threads_[j] = std::make_unique<QuietThread>([this, processor] {
+        if (processor >= 0) stay_on(processor);
+        work();
+      });
+      if (!threads_[j]->started()) {
+        threads_[j].reset();
+        break;
+      }
+      ++started_;
+    }
+  }
+  PartCrew(const PartCrew&) = delete;
+  PartCrew& operator=(const PartCrew&) = delete;
+  ~PartCrew() {
     {
       std::lock_guard lock(mutex_);
       quit_ = true;
     }
-    given_.notify_one();
+    offered_.notify_all();
+    for (auto& thread : threads_) thread.reset();  // joined while the rest is still here
   }
-  void start(Coder* coder, std::span<const unsigned char> bytes, unsigned char* out) {
+  std::size_t started() const { return started_; }
+
+  // Parts 1 to count - 1 of `parts` are there to be claimed.
+  void offer(Part* parts, std::size_t count) {
     {
       std::lock_guard lock(mutex_);
-      coder_ = coder;
-      bytes_ = bytes;
-      out_ = out;
-      done_ = false;
+      parts_ = parts;
+      count_ = count;
+      next_ = 1;
+      std::fill(std::begin(done_), std::end(done_), false);
     }
-    given_.notify_one();
+    offered_.notify_all();
   }
-  // The end of what the part gave.
-  unsigned char* wait() {
+  // The caller, at part j (in order): true when it is to convert the part
+  // itself, no helper having claimed it.
+  bool take(std::size_t j) {
+    std::lock_guard lock(mutex_);
+    if (next_ != j) return false;
+    ++next_;
+    return true;
+  }
+  // The caller: waits until the helper that claimed part j is done with it.
+  void wait(std::size_t j) {
     std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return done_; });
-    return end_;
+    finished_.wait(lock, [&] { return done_[j]; });
   }
 
  private:
+  static constexpr std::size_t kMostHelpers = kPumpParts - 1;
   void work() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      given_.wait(lock, [&] { return quit_ || coder_ != nullptr; });
-      if (coder_ == nullptr) return;
-      Coder* coder = std::exchange(coder_, nullptr);
+      offered_.wait(lock, [&] { return quit_ || next_ < count_; });
+      if (quit_) return;
+      const std::size_t j = next_++;
+      Part& part = parts_[j];
       lock.unlock();
-      unsigned char* end = coder->feed(bytes_, out_);
+      part.end = part.coder->feed(part.bytes, part.out);
       lock.lock();
-      end_ = end;
-      done_ = true;
+      done_[j] = true;
       lock.unlock();
       finished_.notify_one();
       lock.lock();
     }
   }
   std::mutex mutex_;
-  // The helper waits for a part (or the end), the caller for its result.
-  std::condition_variable given_, finished_;
-  Coder* coder_ = nullptr;
-  std::span<const unsigned char> bytes_;
-  unsigned char* out_ = nullptr;
-  unsigned char* end_ = nullptr;
-  bool done_ = true;
+  // Helpers wait for parts (or the end), the caller for a claimed part.
+  std::condition_variable offered_, finished_;
+  Part* parts_ = nullptr;
+  std::size_t count_ = 0;  // parts 1 to count_ - 1 are offered
+  std::size_t next_ = 0;   // the next part not yet claimed
+  bool done_[kPumpParts] = {};
   bool quit_ = false;
-  // Last: started once the rest is in place, joined before it goes.
-  QuietThread thread_;
+  std::unique_ptr<QuietThread> threads_[kMostHelpers];
+  std::size_t started_ = 0;
 };
 
-// How many parts a block is converted in at most: one per processor, up to
-// kPumpParts (a part much shorter than a block would cost more in handing
-// over than it saves).
-inline constexpr std::size_t kPumpParts = 4;
 inline std::size_t pump_parts() {
   std::size_t processors = std::thread::hardware_concurrency();
 #ifdef __linux__
@@ -393,13 +491,9 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t part
     if (!threaded) {
       ring.stop();  // nothing was read yet
     } else {
-      std::unique_ptr<PartConverter<Coder>> helpers[kPumpParts];
-      std::size_t usable = 1;
-      while (usable < parts) {
-        helpers[usable] = std::make_unique<PartConverter<Coder>>();
-        if (!helpers[usable]->started()) break;
-        ++usable;
-      }
+      const ConverterPlaces places(parts - 1);
+      PartCrew<Coder> crew(parts - 1, places.helpers());
+      const std::size_t usable = 1 + crew.started();
       ring.go();
       std::size_t k = 0;
       while (ring.wait_read(&k)) {
@@ -420,24 +514,32 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t part
         const auto part = [&](std::size_t j) {
           return input.subspan(starts[j], starts[j + 1] - starts[j]);
         };
-        std::optional<Coder> fresh[kPumpParts];
+        typename PartCrew<Coder>::Part offered[kPumpParts];
         if constexpr (Splittable<Coder>) {
           for (std::size_t j = 1; j < count; ++j) {
-            fresh[j].emplace(coder.fresh());
-            helpers[j]->start(&*fresh[j], part(j), slot.outputs[j].get());
+            offered[j].coder.emplace(coder.fresh());
+            offered[j].bytes = part(j);
+            offered[j].out = slot.outputs[j].get();
           }
+          if (count > 1) crew.offer(offered, count);
         }
         slot.sizes[0] = static_cast<std::size_t>(coder.feed(part(0), slot.outputs[0].get()) -
                                                  slot.outputs[0].get());
         for (std::size_t j = 1; j < count; ++j) {
-          const unsigned char* end = helpers[j]->wait();
+          unsigned char* end = nullptr;
           if constexpr (Splittable<Coder>) {
-            // A part is kept where the coder is fresh after the parts before
-            // it; otherwise the coder converts it itself.
-            if (coder.is_fresh()) {
-              coder = std::move(*fresh[j]);
-            } else {
+            if (crew.take(j)) {
               end = coder.feed(part(j), slot.outputs[j].get());
+            } else {
+              crew.wait(j);
+              // A part is kept where the coder is fresh after the parts
+              // before it; otherwise the coder converts it itself.
+              if (coder.is_fresh()) {
+                end = offered[j].end;
+                coder = std::move(*offered[j].coder);
+              } else {
+                end = coder.feed(part(j), slot.outputs[j].get());
+              }
             }
           }
           slot.sizes[j] = static_cast<std::size_t>(end - slot.outputs[j].get());
