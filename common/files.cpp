@@ -30,18 +30,32 @@ std::string parent_of(const std::string& path) {
 // a name that cannot be used. The system's own limit is asked first (ELOOP).
 constexpr int kMaxLinks = 40;
 
+struct Resolved {
+  std::string path;     // the name finally written
+  bool exists = false;  // it leads to a file now, described by st
+  struct stat st {};
+};
+
 // Follows a chain of symbolic links to the name that is finally written,
 // which need not exist yet (a dangling link is followed too); nullopt for a
 // loop or a chain the system would not follow.
-std::optional<std::string> resolve_links(std::string path) {
+std::optional<Resolved> resolve_links(std::string path) {
+  Resolved resolved;
+  resolved.exists = stat(path.c_str(), &resolved.st) == 0;
+  if (!resolved.exists && errno == ELOOP) return std::nullopt;
   struct stat st {};
-  if (stat(path.c_str(), &st) != 0 && errno == ELOOP) return std::nullopt;
   for (int followed = 0;; ++followed) {
-    if (lstat(path.c_str(), &st) != 0) {
-      if (errno == ELOOP) return std::nullopt;
-      return path;
+    const bool there = lstat(path.c_str(), &st) == 0;
+    if (!there && errno == ELOOP) return std::nullopt;
+    if (!there || !S_ISLNK(st.st_mode)) {
+      // The first look holds for a name that was no link and has not
+      // changed between the two looks (the most common case: a new name);
+      // any other is looked at again where it ends.
+      if (followed > 0 || there != resolved.exists)
+        resolved.exists = stat(path.c_str(), &resolved.st) == 0;
+      resolved.path = std::move(path);
+      return resolved;
     }
-    if (!S_ISLNK(st.st_mode)) return path;
     if (followed == kMaxLinks) return std::nullopt;
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
@@ -216,13 +230,13 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   install_cleanup_hooks();
   const auto resolved = resolve_links(path);
   if (!resolved) return {};  // a link loop
-  const std::string& target = *resolved;
+  const std::string& target = resolved->path;
   const std::optional<FileId> input_id = input ? id_of_fd(input->fd_) : std::nullopt;
   OutputFile file;
   file.buf_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
   file.folder_ = parent_of(target);
-  struct stat st {};
-  const bool exists = stat(target.c_str(), &st) == 0;
+  const struct stat& st = resolved->st;
+  const bool exists = resolved->exists;
   if (exists && S_ISDIR(st.st_mode)) return {};
   // Devices and FIFOs cannot be replaced by a rename: they are written in place.
   if (mode == Mode::Truncate || (exists && !S_ISREG(st.st_mode))) {
@@ -421,7 +435,12 @@ bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed) {
         return fail(i);
     }
   }
-  const HeldSignals held;
+  // The renames, with the ending signals held (files written in place have
+  // none: a piece of a cut file, say).
+  std::optional<HeldSignals> held;
+  if (std::any_of(files.begin(), files.end(),
+                  [](const OutputFile* f) { return !f->temporary_.empty(); }))
+    held.emplace();
   std::vector<OutputFile::Placed> placed(files.size(), OutputFile::Placed::Failed);
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (files[i]->temporary_.empty()) continue;  // written in place
@@ -459,10 +478,10 @@ bool same_file(const std::string& a, const std::string& b) {
   const auto ra = resolve_links(a);
   const auto rb = resolve_links(b);
   if (!ra || !rb) return false;  // a link loop is never written
-  if (same_place(*ra, *rb)) return true;
+  if (same_place(ra->path, rb->path)) return true;
   std::error_code ea, eb;
-  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(*ra, ea), ea);
-  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(*rb, eb), eb);
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(ra->path, ea), ea);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(rb->path, eb), eb);
   return !ea && !eb && pa == pb;
 }
 
