@@ -2,6 +2,7 @@
 # Builds the suite and runs every test, with warnings as errors:
 #   - Release builds with GCC and with Clang, each running the whole suite;
 #   - an AddressSanitizer + UndefinedBehaviorSanitizer build, the whole suite;
+#   - a ThreadSanitizer build of XLATE's threaded pump and its runs;
 #   - a short bounded run of every fuzz target (clang's libFuzzer, every
 #     library instrumented);
 #   - the Debian package, built as a packager would, checked (lintian, its
@@ -26,6 +27,13 @@ ctest --test-dir build-clang --output-on-failure --no-tests=error -j "$jobs"
 step "ASan + UBSan"
 tools/build.sh build-sanitize -DZT_SANITIZE=ON -DBUILD_TESTING=ON -DZT_WERROR=ON -- -j "$jobs"
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs"
+
+step "ThreadSanitizer: XLATE's pump"
+tools/build.sh build-tsan -DZT_TSAN=ON -DBUILD_TESTING=ON -DZT_WERROR=ON -- --target xlate_gb_big5_test xlate_e2e_test -j "$jobs"
+# Without address randomisation: ThreadSanitizer cannot place its shadow
+# memory beside every layout that newer kernels choose.
+setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" \
+  -R '^(CoderPump|XlateFlow|XlateGbBig5)\.'
 
 step "Fuzz targets, bounded runs"
 tools/build.sh build-fuzz -DZT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DZT_WERROR=ON -- --target zt_fuzzers -j "$jobs"
