@@ -147,8 +147,8 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
       cr_before = cr ? 1 : 0;
       continue;
     }
-    // The first two dropped bytes and the LF (kNoByte where there is none:
-    // what is written for it lands past the block's output).
+    // The first two dropped bytes and the lone LF (kNoByte where there is
+    // none: what is written for it lands past the block's output).
     constexpr unsigned kNoByte = 17;
     // Where byte k - 1 goes: back one place for each byte dropped before it.
     const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << kNoByte));
@@ -168,7 +168,8 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
       places = closed_up(places, d - dropped + 1, kNoByte + 1);
       ++dropped;
     }
-    // None with more than two dropped bytes.
+    // A lone LF (none where more than two bytes are dropped: those blocks go
+    // byte by byte) is written as CR.
     const auto line_end = static_cast<unsigned>(std::countr_zero(line_ends | 1u << kNoByte));
     *place(line_end + 1) = zt::kCR;
     put_pairs(p, starts, o, places, pairs);
