@@ -12,51 +12,175 @@ namespace {
 
 constexpr unsigned char kBig5Lead = 0xA1;
 
-unsigned char* put_code(zt::Code code, unsigned char* out) {
-  *out++ = zt::high_byte(code);
-  *out++ = zt::low_byte(code);
-  return out;
+// A character's two bytes as one word, and that word's answer in `pairs`
+// written as two bytes.
+void put_pair(const unsigned char* in, unsigned char* out, const std::uint16_t* pairs) {
+  std::uint16_t key = 0;
+  std::memcpy(&key, in, sizeof key);
+  std::memcpy(out, pairs + key, sizeof key);
 }
 
-// Where a conversion writes as many bytes as it reads (every single byte
-// copied, every character two bytes for two), a block of 16 bytes is copied
-// whole and its characters are then written over their places. `lead` is the
-// lowest first byte; `other` marks the single bytes that the caller handles
-// itself: the block is done up to the first of them, and the function
-// returns whether there was one. A character that begins at byte 15 is taken
-// whole, its second byte from the next block.
-template <class Other>
-bool map_block(const unsigned char*& in, unsigned char*& out, const std::uint16_t* pairs,
-               unsigned char lead, Other other) {
-  const blocks::Block b(in);
-  const unsigned leads = b.at_least(lead);
-  const unsigned seconds = blocks::second_bytes(leads);
-  const unsigned others = other(b) & ~seconds;
-  b.store(out);
-  unsigned firsts = leads & ~seconds;
-  std::size_t size = blocks::kWidth + ((firsts >> 15) & 1u);
-  if (others != 0) {
-    const auto first_other = static_cast<unsigned>(std::countr_zero(others));
-    // No character spans it (it is no second byte).
-    firsts &= static_cast<unsigned>((std::uint64_t{1} << first_other) - 1);
-    size = first_other;
-  }
-  // At most eight characters begin in 16 bytes: eight lookups, without a
-  // branch on how many there are (one that is not there looks up byte 0 and
-  // writes into a spare word).
-  std::uint16_t spare = 0;
+// The blocks loops below take one block of 16 bytes after another, whatever
+// their last byte is: a character that begins at byte 15 is written with the
+// next block, as its byte -1 (the next block's copy would otherwise write
+// over its answer). In the masks of these characters bit k is byte k - 1;
+// bits 17 to 24 stand for characters that are not there.
+constexpr std::uint64_t kNoCharacters = std::uint64_t{0xFF} << 17;
+
+// The characters marked in `starts` (at most eight), each looked up and
+// written at its place: the place of the n-th bit of `starts` is the n-th
+// bit of `places`, k for out + k - 1. Always eight lookups once there is a
+// character, without a branch on how many: one that is not there reads a
+// pair from bytes 16 to 24 and writes it from out + 16 on, past the block's
+// output, where the next block's bytes go.
+void put_pairs(const unsigned char* in, std::uint64_t starts, unsigned char* out,
+               std::uint64_t places, const std::uint16_t* pairs) {
+  if (starts == 0) return;
+  starts |= kNoCharacters;
+  places |= kNoCharacters;
   for (int j = 0; j < 8; ++j) {
-    const bool there = firsts != 0;
-    const auto k = static_cast<std::size_t>(std::countr_zero(firsts | 0x10000u)) & 0xFu;
-    std::uint16_t key = 0;
-    std::memcpy(&key, in + k, sizeof key);
-    unsigned char* const to = there ? out + k : reinterpret_cast<unsigned char*>(&spare);
-    std::memcpy(to, pairs + key, sizeof key);
-    firsts &= firsts - 1;
+    const auto from = static_cast<std::size_t>(std::countr_zero(starts));
+    const auto to = static_cast<std::size_t>(std::countr_zero(places));
+    put_pair(in + from - 1, out + to - 1, pairs);
+    starts &= starts - 1;
+    places &= places - 1;
   }
-  in += size;
-  out += size;
-  return others != 0;
+}
+
+// GB text to BIG5 a block at a time, as long as 25 bytes are left (see
+// put_pairs): every byte copied, then each character's answer
+// written over its place. Stops at a character's start.
+void gb_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
+                    const std::uint16_t* pairs) {
+  const unsigned char* p = in;
+  unsigned char* o = out;
+  unsigned carry = 0;  // byte 15 of the last block began a character
+  while (end - p >= 25) {
+    const blocks::Block b(p);
+    const unsigned leads = b.at_least(zt::kLeadByte);
+    const unsigned firsts = leads & ~blocks::second_bytes_after(leads, carry);
+    b.store(o);
+    const std::uint64_t starts = ((firsts & 0x7FFFu) << 1) | carry;
+    put_pairs(p, starts, o, starts, pairs);
+    carry = blocks::next_is_second(leads, carry);
+    p += blocks::kWidth;
+    o += blocks::kWidth;
+  }
+  // A character begun at byte 15 is left to the caller.
+  in = p - carry;
+  out = o - carry;
+}
+
+// One character of BIG5 text, its bytes all there: a pair looked up, a byte
+// 0x20 to 0xA0 or a CR copied, a LF that ends a line written as CR, another
+// control byte dropped.
+void big5_character(const unsigned char*& p, unsigned char*& out, bool& after_cr,
+                    const std::uint16_t* pairs) {
+  const unsigned char b = *p;
+  if (b >= kBig5Lead) {
+    put_pair(p, out, pairs);
+    p += 2;
+    out += 2;
+    after_cr = false;
+    return;
+  }
+  if (b >= 0x20 || b == zt::kCR) {
+    *out++ = b;
+  } else if (b == zt::kLF && !after_cr) {
+    *out++ = zt::kCR;
+  }
+  after_cr = b == zt::kCR;
+  ++p;
+}
+
+// The bits of a mask whose bit k is byte k - 1 moved to the places of those
+// bytes once the two bytes of bits `drop0` and `drop1` (no bit of the mask,
+// above 17 for none) are taken out.
+std::uint64_t closed_up(std::uint64_t mask, unsigned drop0, unsigned drop1) {
+  const auto below = [](unsigned bit) { return (std::uint64_t{1} << bit) - 1; };
+  return (mask & below(drop0)) | ((mask >> 1) & ~below(drop0) & below(drop1 - 1)) |
+         ((mask >> 2) & ~below(drop1 - 1));
+}
+
+// BIG5 text to GB a block at a time, as long as 34 bytes are left (a block
+// is read again from byte 18). The block is copied, then the bytes after each
+// dropped byte once more one place further back (two dropped bytes in a
+// block, such as the LFs of CR LF CR LF, without a branch), a LF that ends a
+// line alone is written as CR, and the characters' answers go over their
+// places. A block with more to mend goes byte by byte. Stops at a
+// character's start.
+void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
+                      bool& after_cr, const std::uint16_t* pairs) {
+  const unsigned char* p = in;
+  unsigned char* o = out;
+  unsigned carry = 0;                     // byte 15 of the last block began a character
+  unsigned cr_before = after_cr ? 1 : 0;  // byte -1 was a single-byte CR
+  while (end - p >= 34) {
+    const blocks::Block b(p);
+    const unsigned leads = b.at_least(kBig5Lead);
+    const unsigned seconds = blocks::second_bytes_after(leads, carry);
+    const unsigned firsts = leads & ~seconds;
+    const std::uint64_t starts = ((firsts & 0x7FFFu) << 1) | carry;
+    const unsigned controls = b.below(0x20);
+    if (controls == 0) {  // most blocks: nothing to drop or to change
+      b.store(o);
+      put_pairs(p, starts, o, starts, pairs);
+      cr_before = 0;
+      carry = blocks::next_is_second(leads, carry);
+      p += blocks::kWidth;
+      o += blocks::kWidth;
+      continue;
+    }
+    const unsigned singles = ~(leads | seconds) & 0xFFFFu;
+    const unsigned crs = b.equal(zt::kCR) & singles;
+    const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
+    const unsigned drops = controls & singles & ~crs & ~line_ends;
+    const unsigned later_drops = drops & (drops - 1);
+    const unsigned more_drops = later_drops & (later_drops - 1);
+    if ((line_ends & (line_ends - 1)) != 0 || (more_drops != 0 && line_ends != 0)) {
+      const unsigned char* const block_end = p + blocks::kWidth;
+      p -= carry;
+      o -= carry;
+      bool cr = cr_before != 0;
+      while (p < block_end) big5_character(p, o, cr, pairs);
+      carry = 0;
+      cr_before = cr ? 1 : 0;
+      continue;
+    }
+    // The first two dropped bytes and the lone LF (kNoByte where there is
+    // none: what is written for it lands past the block's output).
+    constexpr unsigned kNoByte = 17;
+    // Where byte k - 1 goes: back one place for each byte dropped before it.
+    const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << kNoByte));
+    const auto d1 = static_cast<unsigned>(std::countr_zero(later_drops | 1u << kNoByte));
+    const auto place = [o, d0, d1](unsigned k) {
+      return o + k - 1 - static_cast<unsigned>(k > d0 + 1) - static_cast<unsigned>(k > d1 + 1);
+    };
+    b.store(o);
+    blocks::Block(p + d0 + 1).store(o + d0);
+    blocks::Block(p + d1 + 1).store(o + d1 - 1);
+    std::uint64_t places = closed_up(starts, d0 + 1, d1 + 1);
+    auto dropped = static_cast<unsigned>(drops != 0) + static_cast<unsigned>(later_drops != 0);
+    // More dropped bytes (escape sequences, tabs): one more copy each.
+    for (unsigned rest = more_drops; rest != 0; rest &= rest - 1) {
+      const auto d = static_cast<unsigned>(std::countr_zero(rest));
+      blocks::Block(p + d + 1).store(o + d - dropped);
+      places = closed_up(places, d - dropped + 1, kNoByte + 1);
+      ++dropped;
+    }
+    // A lone LF (none where more than two bytes are dropped: those blocks go
+    // byte by byte) is written as CR.
+    const auto line_end = static_cast<unsigned>(std::countr_zero(line_ends | 1u << kNoByte));
+    *place(line_end + 1) = zt::kCR;
+    put_pairs(p, starts, o, places, pairs);
+    cr_before = (crs >> 15) & 1u;
+    carry = blocks::next_is_second(leads, carry);
+    p += blocks::kWidth;
+    o += blocks::kWidth - dropped;
+  }
+  in = p - carry;
+  out = o - carry;
+  after_cr = cr_before != 0;
 }
 
 }  // namespace
@@ -71,12 +195,13 @@ unsigned char* GbToBig5::feed(std::span<const unsigned char> bytes, unsigned cha
   // In locals: the byte stores through `out` could otherwise alias the
   // members and force a reload after each one.
   const zt::Code* const big5_of = big5_of_;
-  const std::uint16_t* const big5_pairs = big5_pairs_;
   const bool ztx = ztx_;
   const auto convert = [big5_of, ztx](unsigned char lead, unsigned char trail, unsigned char* to) {
     zt::Code code = zt::code_of(lead, trail);
     if (ztx) zt::ZTXTOGB(code);
-    return put_code(big5_of[code], to);
+    *to++ = zt::high_byte(big5_of[code]);
+    *to++ = zt::low_byte(big5_of[code]);
+    return to;
   };
   const unsigned char* p = bytes.data();
   const unsigned char* const end = p + bytes.size();
@@ -88,13 +213,13 @@ unsigned char* GbToBig5::feed(std::span<const unsigned char> bytes, unsigned cha
     out = convert(lead_, *p++, out);
     has_lead_ = false;
   }
+  if (!ztx) gb_text_blocks(p, end, out, big5_pairs_);
   // The word processor ends a line with a lone CR: a document's CR stops the
   // copy, to be written as CR LF.
   const auto text_stop = [](const blocks::Block& b) { return b.at_least(zt::kLeadByte); };
   const auto document_stop = [](const blocks::Block& b) {
     return b.at_least(zt::kLeadByte) | b.equal(zt::kCR);
   };
-  const auto no_other = [](const blocks::Block&) { return 0u; };
   while (p < end) {
     if (*p < zt::kLeadByte && !(ztx && *p == zt::kCR)) {
       const std::size_t n = ztx ? blocks::copy_until(p, end, out, document_stop)
@@ -107,13 +232,6 @@ unsigned char* GbToBig5::feed(std::span<const unsigned char> bytes, unsigned cha
       *out++ = zt::kCR;
       *out++ = zt::kLF;
       ++p;
-      continue;
-    }
-    // Characters of GB text a block at a time, while the block's last
-    // character ends in bytes we have (a document's codes go through
-    // ZTXTOGB first).
-    if (!ztx && end - p > static_cast<std::ptrdiff_t>(blocks::kWidth)) {
-      map_block(p, out, big5_pairs, zt::kLeadByte, no_other);
       continue;
     }
     for (; p + 1 < end && *p >= zt::kLeadByte; p += 2) out = convert(p[0], p[1], out);
@@ -156,67 +274,30 @@ std::size_t Big5ToGb::fresh_from(std::span<const unsigned char> bytes, std::size
   return bytes.size();
 }
 
-Big5ToGb::Big5ToGb(const G2BCODE& table) : gb_of_(table.gb_codes()), gb_pairs_(table.gb_pairs()) {}
+Big5ToGb::Big5ToGb(const G2BCODE& table) : gb_pairs_(table.gb_pairs()) {}
 
 unsigned char* Big5ToGb::feed(std::span<const unsigned char> bytes, unsigned char* out) {
   // In locals: the byte stores through `out` could otherwise alias the
   // members and force a reload after each one.
-  const zt::Code* const gb_of = gb_of_;
-  const std::uint16_t* const gb_pairs = gb_pairs_;
+  const std::uint16_t* const pairs = gb_pairs_;
   const unsigned char* p = bytes.data();
   const unsigned char* const end = p + bytes.size();
   bool after_cr = after_cr_;
   if (has_lead_ && p < end) {
-    out = put_code(gb_of[zt::code_of(lead_, *p++)], out);
+    const unsigned char pair[2] = {lead_, *p++};
+    put_pair(pair, out, pairs);
+    out += 2;
     has_lead_ = false;
   }
-  const auto copied = [](unsigned char b) { return b >= 0x20 && b < kBig5Lead; };
-  const auto not_copied = [](const blocks::Block& b) {
-    return b.below(0x20) | b.at_least(kBig5Lead);
-  };
-  const auto control = [](const blocks::Block& b) { return b.below(0x20); };
+  big5_text_blocks(p, end, out, after_cr, pairs);
   while (p < end) {
-    const unsigned char b = *p;
-    if (b < 0x20) {
-      // Control bytes: a line end is kept as CR, the others dropped.
-      for (; p < end && *p < 0x20; ++p) {
-        if (*p == zt::kCR || (*p == zt::kLF && !after_cr)) *out++ = zt::kCR;
-        after_cr = *p == zt::kCR;
-      }
-      continue;
-    }
-    after_cr = false;
-    if (p + 1 == end) {
-      if (b < kBig5Lead) {
-        *out++ = b;
-      } else {  // its trail byte is in the next piece
-        lead_ = b;
-        has_lead_ = true;
-      }
-      ++p;
+    if (*p >= kBig5Lead && p + 1 == end) {  // its trail byte is in the next piece
+      lead_ = *p++;
+      has_lead_ = true;
+      after_cr = false;
       break;
     }
-    if (copied(b) && copied(p[1])) {
-      // A run of bytes 0x20 to 0xA0, copied a block at a time.
-      const std::size_t n = blocks::copy_until(p, end, out, not_copied);
-      p += n;
-      out += n;
-    } else if (end - p > static_cast<std::ptrdiff_t>(blocks::kWidth)) {
-      // Characters: a block at a time, up to a control byte, while the
-      // block's last character ends in bytes we have.
-      while (end - p > static_cast<std::ptrdiff_t>(blocks::kWidth) &&
-             !map_block(p, out, gb_pairs, kBig5Lead, control)) {
-      }
-    } else {
-      // One character, without a branch on its kind: a byte copied, or a
-      // character looked up.
-      const zt::Code gb = gb_of[zt::code_of(b, p[1])];
-      const bool pair = b >= kBig5Lead;
-      out[0] = pair ? zt::high_byte(gb) : b;
-      out[1] = zt::low_byte(gb);
-      out += 1 + static_cast<int>(pair);
-      p += 1 + static_cast<int>(pair);
-    }
+    big5_character(p, out, after_cr, pairs);
   }
   after_cr_ = after_cr;
   return out;

@@ -2,8 +2,11 @@
 // input in pieces of any size: feed(bytes, out) writes what those bytes give
 // at out (at most max_output(bytes.size()) bytes) and returns the end of it.
 // A lead byte at the end of a piece waits for its trail byte in the next one;
-// at the end of the input it is dropped. Runs of single bytes are copied a
-// block at a time, and every character is looked up in G2BCODE's flat arrays.
+// at the end of the input it is dropped. The text goes a block of 16 bytes at
+// a time, whatever it holds: the block copied whole, then each character's
+// answer from G2BCODE's flat arrays written over its place (and for entry 3
+// the bytes it drops closed up); bytes one at a time only near a piece's end
+// and in the rare blocks with more to change.
 #pragma once
 
 #include <cstddef>
@@ -54,7 +57,6 @@ class Big5ToGb {
   std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:
-  const zt::Code* gb_of_;
   const std::uint16_t* gb_pairs_;
   unsigned char lead_ = 0;
   bool has_lead_ = false;

@@ -8,6 +8,7 @@
 
 #include "g2b_code.h"
 #include "g2b_test_tables.h"
+#include "reference_loops.h"
 
 namespace xlate {
 namespace {
@@ -177,6 +178,64 @@ TEST(GbBig5Loops, PiecesGiveTheSameOutput) {
   const std::string whole = to_gb(table, text);
   for (const std::size_t piece : {1u, 2u, 3u, 7u, 64u})
     EXPECT_EQ(to_gb(table, text, piece), whole) << piece;
+}
+
+// The loops go 16 bytes at a time whatever the text holds: each of these
+// pieces at every place of a block, after characters (of either alignment,
+// so that one spans the block's end, and all of lead bytes, so that a block
+// holds nothing else) or after single bytes, and followed by more blocks,
+// gives what the byte-by-byte reference gives. Entry 3 closes up the bytes it
+// drops: one, two (CR LF CR LF), three or more in a block, a character right
+// after them, a lone LF written as CR among them, and a CR whose LF comes a
+// block or more later.
+TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
+  const G2BCODE table = indexed(example_table());
+  const std::vector<std::string> pieces = {
+      "\r\n",
+      "\r\n\r\n",
+      "\r\n\r\n\r\n",
+      "\x1B[33m",
+      "\t\t\t\t\t",
+      "\n",
+      "\n\n",
+      "a\nb\r",
+      "\r",
+      "\r\r\n",
+      "\x1B\n\t",
+      "\x01\x02\x03\n",
+      "\t\t\t\xA4\x40",
+      "\x1B\xA4\x40\t\xA4\x40\x01\xA4\x40\x02\xA4\x40",
+      "\r" + std::string(16, 'x') + "\n",
+      "\r" + std::string(17, 'x') + "\n",
+      "\xA4\x0A\n",
+      "\xA4\x0D\n",
+      "\xA4\x40",
+      "\x7F\x41\xB0",
+      std::string(1, '\0'),
+      "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0B\x0C\x0E\x0F\x10\x11\x12",
+  };
+  std::string rest;
+  for (int i = 0; i < 12; ++i) rest += i % 3 == 0 ? "zz\xA4\x40" : "\xD2\xBB\xA4\xA7";
+  for (int i = 0; i < 20; ++i) rest += "\xD2\xBB";
+  rest += "z\xD2\xBB\xA4\xA7";
+  const auto as_string = [](const reference::Bytes& b) { return std::string(b.begin(), b.end()); };
+  for (const std::string& piece : pieces) {
+    for (std::size_t at = 0; at < 40; ++at) {
+      for (const char* before : {"\xA4\x40", "\xD2\xBB", "x"}) {
+        std::string text = at % 2 == 1 ? "x" : "";
+        while (text.size() < at) text += before;
+        text = text.substr(0, at) + piece + rest;
+        const std::span<const unsigned char> bytes(
+            reinterpret_cast<const unsigned char*>(text.data()), text.size());
+        const std::string big5 = as_string(reference::gb_to_big5(table, bytes, false));
+        const std::string gb = as_string(reference::big5_to_gb(table, bytes));
+        for (const std::size_t cut : {std::size_t{0}, std::size_t{17}, std::size_t{35}}) {
+          EXPECT_EQ(to_big5(table, text, false, cut), big5) << at << " " << cut;
+          EXPECT_EQ(to_gb(table, text, cut), gb) << at << " " << cut;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
