@@ -10,7 +10,9 @@
 #
 #   bench/xlate_bench.sh [BIN_DIR] [MEGABYTES] [ROUNDS]
 #
-# BIN_DIR holds XLATE and GB2BIG.TAB (default build/bin).
+# BIN_DIR holds XLATE and GB2BIG.TAB (default build/bin). Run it under
+# "taskset -c 0,1" to see what a 2-core machine gives (the peers and XLATE
+# alike run on those processors only).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bin=$(cd "${1:-$root/build/bin}" && pwd)
