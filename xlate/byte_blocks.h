@@ -44,6 +44,13 @@ class Block {
   Block pairs_plus_8080() const {
     return Block(_mm_add_epi8(_mm_xor_si128(v_, high_bits()), _mm_srli_epi16(v_, 15)));
   }
+  // pairs_minus_8080() where `yes`, else the bytes as they are: chosen by
+  // masks, without a branch that the data would make unpredictable.
+  Block pairs_minus_8080_if(bool yes) const {
+    const __m128i all = _mm_set1_epi32(-static_cast<int>(yes));
+    const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, all), 15);
+    return Block(_mm_sub_epi8(_mm_xor_si128(v_, _mm_and_si128(all, high_bits())), borrow));
+  }
 
  private:
   explicit Block(__m128i v) : v_(v) {}
@@ -65,6 +72,7 @@ class Block {
   void store(unsigned char* out) const { std::memcpy(out, bytes_, kWidth); }
   Block pairs_minus_8080() const { return pairs(0x10000u - 0x8080u); }
   Block pairs_plus_8080() const { return pairs(0x8080u); }
+  Block pairs_minus_8080_if(bool yes) const { return yes ? pairs_minus_8080() : *this; }
 
  private:
   Block pairs(unsigned add) const {
