@@ -32,6 +32,11 @@ class Block {
     return mask(_mm_cmpeq_epi8(_mm_max_epu8(v_, _mm_set1_epi8(static_cast<char>(c))), v_));
   }
   unsigned below(unsigned char c) const { return at_least(c) ^ 0xFFFFu; }
+  // at_least(c) for c of at most 0x80, in fewer steps: adding 0x80 - c, at
+  // most 0xFF, sets the top bit of exactly the bytes of c or more.
+  unsigned at_least_low(unsigned char c) const {
+    return mask(_mm_adds_epu8(v_, _mm_set1_epi8(static_cast<char>(0x80 - c))));
+  }
   void store(unsigned char* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v_); }
   // The eight pairs as 16-bit codes, first byte high, with 0x8080 taken off
   // or added modulo 65536. A lane holds a pair with its first byte low: the
@@ -69,6 +74,7 @@ class Block {
     return mask([c](unsigned char b) { return b >= c; });
   }
   unsigned below(unsigned char c) const { return at_least(c) ^ 0xFFFFu; }
+  unsigned at_least_low(unsigned char c) const { return at_least(c); }
   void store(unsigned char* out) const { std::memcpy(out, bytes_, kWidth); }
   Block pairs_minus_8080() const { return pairs(0x10000u - 0x8080u); }
   Block pairs_plus_8080() const { return pairs(0x8080u); }

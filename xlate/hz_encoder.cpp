@@ -184,7 +184,7 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
   unsigned open = w.ChFlag;
   while (end - p >= static_cast<std::ptrdiff_t>(kSegment)) {
     const blocks::Block b0(p), b1(p + blocks::kWidth);
-    const std::uint64_t high = mask(b0.at_least(zt::kLeadByte), b1.at_least(zt::kLeadByte));
+    const std::uint64_t high = mask(b0.at_least_low(zt::kLeadByte), b1.at_least_low(zt::kLeadByte));
     const std::uint64_t tilde = mask(b0.equal('~'), b1.equal('~'));
     const auto code = static_cast<unsigned>(high & 1u);
     const auto first_tilde = static_cast<unsigned>(tilde & 1u);
