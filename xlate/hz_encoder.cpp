@@ -169,8 +169,9 @@ const unsigned char* step(CvtWriter& w, const unsigned char* p, const unsigned c
 // bytes of one kind, two-byte codes or single-byte characters (a "~" only as
 // its first), cut where the line reaches its limit; a segment that has no
 // room at all is the line break alone. Kind, length and break are chosen by
-// masks and arithmetic, with no branch that the text decides. Writes up to
-// 32 bytes past its output.
+// masks and arithmetic; the one branch, whether the line reaches its limit
+// inside the segment, goes the same way for all but about one segment in
+// ten of real text. Writes up to 32 bytes past its output.
 const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
   constexpr std::size_t kSegment = 2 * blocks::kWidth;
   constexpr std::uint64_t kPastEnd = std::uint64_t{1} << kSegment;
@@ -202,8 +203,8 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
     const bool fits = std::min(std::countr_zero(ends | kPastEnd), n) <= room;
     // Where the line reaches its limit, only the part that fits is taken, or
     // when none does the line break alone: the next segment goes on from
-    // there. Rare, so a branch: the common segment's length then does not
-    // wait for the line arithmetic.
+    // there. (Done by masks as well, the common segment's count and length
+    // waited for this arithmetic, and the loop was slower.)
     const int take = fits ? n : room & ~static_cast<int>(code);
     const unsigned line_break = take == 0;
     const Prefix& prefix = kPrefixes[line_break << 3 | code << 2 | open << 1 | first_tilde];
