@@ -223,8 +223,13 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
       p += n;
       continue;
     }
-    count = line_break != 0 ? 0 : count + static_cast<int>(prefix.size) + take;
-    open = code & (line_break ^ 1u);
+    // The part that fits is followed by the line break (after codes, their
+    // run closed first): the next character would not fit either.
+    const Prefix& after = kPrefixes[8u | code << 2 | code << 1];
+    std::memcpy(o, after.bytes, sizeof after.bytes);
+    o += line_break != 0 ? 0 : after.size;
+    count = 0;
+    open = 0;
     p += take;
   }
   w.p = o;
