@@ -32,6 +32,11 @@ class Block {
     return mask(_mm_cmpeq_epi8(_mm_max_epu8(v_, _mm_set1_epi8(static_cast<char>(c))), v_));
   }
   unsigned below(unsigned char c) const { return at_least(c) ^ 0xFFFFu; }
+  // at_least(c) for c of at most 0x80, in fewer steps: adding 0x80 - c, at
+  // most 0xFF, sets the top bit of exactly the bytes of c or more.
+  unsigned at_least_low(unsigned char c) const {
+    return mask(_mm_adds_epu8(v_, _mm_set1_epi8(static_cast<char>(0x80 - c))));
+  }
   void store(unsigned char* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v_); }
   // The eight pairs as 16-bit codes, first byte high, with 0x8080 taken off
   // or added modulo 65536. A lane holds a pair with its first byte low: the
@@ -43,6 +48,13 @@ class Block {
   }
   Block pairs_plus_8080() const {
     return Block(_mm_add_epi8(_mm_xor_si128(v_, high_bits()), _mm_srli_epi16(v_, 15)));
+  }
+  // pairs_minus_8080() where `yes`, else the bytes as they are: chosen by
+  // masks, without a branch that the data would make unpredictable.
+  Block pairs_minus_8080_if(bool yes) const {
+    const __m128i all = _mm_set1_epi32(-static_cast<int>(yes));
+    const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, all), 15);
+    return Block(_mm_sub_epi8(_mm_xor_si128(v_, _mm_and_si128(all, high_bits())), borrow));
   }
 
  private:
@@ -62,9 +74,11 @@ class Block {
     return mask([c](unsigned char b) { return b >= c; });
   }
   unsigned below(unsigned char c) const { return at_least(c) ^ 0xFFFFu; }
+  unsigned at_least_low(unsigned char c) const { return at_least(c); }
   void store(unsigned char* out) const { std::memcpy(out, bytes_, kWidth); }
   Block pairs_minus_8080() const { return pairs(0x10000u - 0x8080u); }
   Block pairs_plus_8080() const { return pairs(0x8080u); }
+  Block pairs_minus_8080_if(bool yes) const { return yes ? pairs_minus_8080() : *this; }
 
  private:
   Block pairs(unsigned add) const {

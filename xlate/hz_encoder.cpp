@@ -1,6 +1,9 @@
 #include "hz_encoder.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "byte_blocks.h"
 #include "charcodes.h"
@@ -131,6 +134,110 @@ const unsigned char* code_run(CvtWriter& w, const unsigned char* p, const unsign
   }
 }
 
+// What is written before a segment of GB text (see segments()), by whether
+// the line breaks first, the kind of its first character and whether a run
+// is open: 8 break + 4 code + 2 open + tilde.
+struct Prefix {
+  unsigned char bytes[4];
+  unsigned size;
+};
+constexpr Prefix kPrefixes[16] = {
+    {{0, 0, 0, 0}, 0},          {{'~', 0, 0, 0}, 1},         {{'~', '}', 0, 0}, 2},
+    {{'~', '}', '~', 0}, 3},    {{'~', '{', 0, 0}, 2},       {{'~', '{', 0, 0}, 2},
+    {{0, 0, 0, 0}, 0},          {{0, 0, 0, 0}, 0},           {{zt::kLF, 0, 0, 0}, 1},
+    {{zt::kLF, 0, 0, 0}, 1},    {{'~', '}', zt::kLF, 0}, 3}, {{'~', '}', zt::kLF, 0}, 3},
+    {{zt::kLF, 0, 0, 0}, 1},    {{zt::kLF, 0, 0, 0}, 1},     {{'~', '}', zt::kLF, 0}, 3},
+    {{'~', '}', zt::kLF, 0}, 3}};
+
+// GB text: the run, line end or "~" that starts at p, p + 1 before end.
+const unsigned char* step(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
+  const unsigned char b = *p;
+  if (b >= zt::kLeadByte) return code_run(w, p, end);
+  if (b == zt::kCR || b == zt::kLF) {
+    copied_line_end(w, b);
+    return p + 1;
+  }
+  if (b == '~') {
+    single(w, b);
+    return p + 1;
+  }
+  return plain_run(w, p, end);
+}
+
+// GB text a segment at a time, from p while 32 bytes are left; returns where
+// it stopped. A segment is what two stores of 16 bytes can write: up to 32
+// bytes of one kind, two-byte codes or single-byte characters (a "~" only as
+// its first), cut where the line reaches its limit; a segment that has no
+// room at all is the line break alone. Kind, length and break are chosen by
+// masks and arithmetic; the one branch, whether the line reaches its limit
+// inside the segment, goes the same way for all but about one segment in
+// ten of real text. Writes up to 32 bytes past its output.
+const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
+  constexpr std::size_t kSegment = 2 * blocks::kWidth;
+  constexpr std::uint64_t kPastEnd = std::uint64_t{1} << kSegment;
+  constexpr std::uint64_t kFirstBytes = 0x55555555;
+  // Bit k for byte k of the 32.
+  const auto mask = [](unsigned low, unsigned high) {
+    return std::uint64_t{low} | std::uint64_t{high} << blocks::kWidth;
+  };
+  unsigned char* o = w.p;
+  int count = w.count;
+  unsigned open = w.ChFlag;
+  while (end - p >= static_cast<std::ptrdiff_t>(kSegment)) {
+    const blocks::Block b0(p), b1(p + blocks::kWidth);
+    const std::uint64_t high = mask(b0.at_least_low(zt::kLeadByte), b1.at_least_low(zt::kLeadByte));
+    const std::uint64_t tilde = mask(b0.equal('~'), b1.equal('~'));
+    const auto code = static_cast<unsigned>(high & 1u);
+    const auto first_tilde = static_cast<unsigned>(tilde & 1u);
+    const std::uint64_t single = std::uint64_t{code} - 1u;  // all ones for single-byte characters
+    const int codes = std::countr_zero((~high & kFirstBytes) | kPastEnd);
+    const int singles = std::countr_zero(((high | tilde) & ~std::uint64_t{1}) | kPastEnd);
+    const int n = codes ^ ((codes ^ singles) & static_cast<int>(single));
+    const std::uint64_t line_ends =
+        mask(b0.equal(zt::kCR) | b0.equal(zt::kLF), b1.equal(zt::kCR) | b1.equal(zt::kLF));
+    const std::uint64_t ends = line_ends & ((std::uint64_t{1} << n) - 1u) & single;
+    // Room on the line: for single-byte characters up to the first line end
+    // (after it the 32 bytes fit), for codes with the "~}" still to come.
+    const int size = static_cast<int>(2 * (code ^ open) + first_tilde);
+    const int room = std::max(CvtWriter::Length - count - size - 2 * static_cast<int>(code), 0);
+    const bool fits = std::min(std::countr_zero(ends | kPastEnd), n) <= room;
+    // Where the line reaches its limit, only the part that fits is taken, or
+    // when none does the line break alone: the next segment goes on from
+    // there. (Done by masks as well, the common segment's count and length
+    // waited for this arithmetic, and the loop was slower.)
+    const int take = fits ? n : room & ~static_cast<int>(code);
+    const unsigned line_break = take == 0;
+    const Prefix& prefix = kPrefixes[line_break << 3 | code << 2 | open << 1 | first_tilde];
+    std::memcpy(o, prefix.bytes, sizeof prefix.bytes);
+    o += prefix.size;
+    b0.pairs_minus_8080_if(code != 0).store(o);
+    b1.pairs_minus_8080_if(code != 0).store(o + blocks::kWidth);
+    o += take;
+    if (fits) [[likely]] {
+      // The bytes after the last line end, or all of them on the same line.
+      // (The width of ends | 1 needs no test for zero, as a branch.)
+      const int no_end = ends == 0;
+      const int through_last_end = static_cast<int>(std::bit_width(ends | 1u)) - no_end;
+      count = n - through_last_end + ((count + static_cast<int>(prefix.size)) & -no_end);
+      open = code;
+      p += n;
+      continue;
+    }
+    // The part that fits is followed by the line break (after codes, their
+    // run closed first): the next character would not fit either.
+    const Prefix& after = kPrefixes[8u | code << 2 | code << 1];
+    std::memcpy(o, after.bytes, sizeof after.bytes);
+    o += line_break != 0 ? 0 : after.size;
+    count = 0;
+    open = 0;
+    p += take;
+  }
+  w.p = o;
+  w.count = count;
+  w.ChFlag = open != 0;
+  return p;
+}
+
 // What the document reader hands over (see ZtxBodyReader).
 struct BodyWriter {
   CvtWriter& w;
@@ -191,25 +298,14 @@ unsigned char* CVTCODE::feed_gb_text(std::span<const unsigned char> bytes, unsig
     code(w, zt::code_of(lead_, *p++));
     has_lead_ = false;
   }
+  p = segments(w, p, end);
   while (p < end) {
-    const unsigned char b = *p;
-    if (b >= zt::kLeadByte) {
-      if (p + 1 == end) {  // its second byte is in the next piece
-        has_lead_ = true;
-        lead_ = b;
-        ++p;
-        break;
-      }
-      p = code_run(w, p, end);
-    } else if (b == zt::kCR || b == zt::kLF) {
-      copied_line_end(w, b);
-      ++p;
-    } else if (b == '~') {
-      single(w, b);
-      ++p;
-    } else {
-      p = plain_run(w, p, end);
+    if (*p >= zt::kLeadByte && p + 1 == end) {  // its second byte is in the next piece
+      has_lead_ = true;
+      lead_ = *p++;
+      break;
     }
+    p = step(w, p, end);
   }
   keep(w, state_);
   return w.p;

@@ -24,7 +24,8 @@ class CVTCODE {
   explicit CVTCODE(bool ztx_document);
 
   // Room that feed() may need for an input of n bytes, and finish() always
-  // (it writes whole blocks of 16 bytes at a time).
+  // (it writes whole blocks of 16 bytes at a time: up to 15 bytes past its
+  // output, or 35 while 32 input bytes are still to come, within their room).
   static constexpr std::size_t max_output(std::size_t n) { return 5 * n + 2 + 16; }
 
   // Encodes the next bytes of the input into out, which has room for

@@ -165,6 +165,43 @@ TEST(FastPaths, HzEncoderIsTheReference) {
   }
 }
 
+// GB text whose lines reach the 79-byte limit at every column of the
+// encoder's segments: a lead-in of every length from 48 to 79 bytes, of
+// letters or of two-byte characters, then a run of one kind that crosses the
+// limit (or a line end just before or after it).
+std::vector<Bytes> lines_at_the_limit() {
+  const auto codes = [](std::size_t n) {
+    std::string r;
+    for (std::size_t i = 0; i < n; ++i) r += "\xB0\xA1";
+    return r;
+  };
+  const std::vector<std::string> runs = {
+      std::string(40, 'x'), codes(20), std::string(8, '~'),
+      codes(1) + "x~" + codes(2) + " ~~" + codes(1) + "yz" + codes(1) + "~" + codes(2) + "w",
+      "xyz\r\n\n"};
+  std::vector<Bytes> all;
+  for (const bool codes_first : {false, true}) {
+    for (const std::string& run : runs) {
+      Bytes text;
+      for (std::size_t lead_in = 48; lead_in < 80; ++lead_in) {
+        const std::string start = codes_first ? std::string(lead_in % 2, 'a') + codes(lead_in / 2)
+                                              : std::string(lead_in, 'a');
+        for (const std::string& piece : {start, run, std::string("\r\n")})
+          text.insert(text.end(), piece.begin(), piece.end());
+      }
+      all.push_back(text);
+    }
+  }
+  return all;
+}
+
+TEST(FastPaths, HzEncoderMeetsTheLineLimitAnywhere) {
+  for (const Bytes& text : lines_at_the_limit()) {
+    expect_as_reference([] { return CVTCODE(false); }, text, reference::to_hz(text, false),
+                        "GB text at the limit");
+  }
+}
+
 std::vector<G2BCODE> tables() {
   std::vector<G2BCODE> all(2);
   all[0].load(testing::example_table());
