@@ -525,24 +525,20 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t part
         }
         slot.sizes[0] = static_cast<std::size_t>(coder.feed(part(0), slot.outputs[0].get()) -
                                                  slot.outputs[0].get());
-        for (std::size_t j = 1; j < count; ++j) {
-          unsigned char* end = nullptr;
-          if constexpr (Splittable<Coder>) {
-            if (crew.take(j)) {
-              end = coder.feed(part(j), slot.outputs[j].get());
-            } else {
+        if constexpr (Splittable<Coder>) {
+          for (std::size_t j = 1; j < count; ++j) {
+            bool kept = false;
+            if (!crew.take(j)) {
               crew.wait(j);
-              // A part is kept where the coder is fresh after the parts
-              // before it; otherwise the coder converts it itself.
-              if (coder.is_fresh()) {
-                end = offered[j].end;
-                coder = std::move(*offered[j].coder);
-              } else {
-                end = coder.feed(part(j), slot.outputs[j].get());
-              }
+              kept = coder.is_fresh();
             }
+            // A helper's part is kept where the coder is fresh after the
+            // parts before it; otherwise the coder converts it itself.
+            unsigned char* const end =
+                kept ? offered[j].end : coder.feed(part(j), slot.outputs[j].get());
+            if (kept) coder = std::move(*offered[j].coder);
+            slot.sizes[j] = static_cast<std::size_t>(end - slot.outputs[j].get());
           }
-          slot.sizes[j] = static_cast<std::size_t>(end - slot.outputs[j].get());
         }
         for (std::size_t j = count; j < parts; ++j) slot.sizes[j] = 0;
         ring.converted();
