@@ -6,7 +6,9 @@
 # a synthetic GB text and a real one made from Debian's Chinese man pages and
 # fortunes (manpages-zh, fortunes-zh) through iconv. Every run writes a new
 # file (entry 4: its pieces) in an empty folder. Goals: XLATE / cat at most 2
-# (entry 1, whose output is larger: 3).
+# (entry 1, whose output is larger: 3). A third text, the real one's ASCII
+# as one line, shows that a line far longer than HZ's limit of 79 bytes costs
+# no more than short ones.
 #
 #   bench/xlate_bench.sh [BIN_DIR] [MEGABYTES] [ROUNDS]
 #
@@ -66,6 +68,9 @@ with open(sys.argv[3], "wb") as f:
     f.write(unit[: size % len(unit)])
 PY
 
+# One line: the real text's printable ASCII, without its line ends.
+tr -cd ' -~' <real.gb >line.gb
+
 python3 - "$bin" "$rounds" <<'PY'
 import os, statistics, subprocess, sys, time, shutil
 bin_dir, rounds = sys.argv[1], int(sys.argv[2])
@@ -124,7 +129,7 @@ def peers(entry, src):
     return [(["iconv", "-c", "-f", source, "-t", "UTF-8", src], "out.txt"),
             (["iconv", "-c", "-f", source, "-t", target, src], "out.txt")]
 
-for text in ("synthetic", "real"):
+for text in ("synthetic", "real", "line"):
     inputs = prepare(text)
     size = os.path.getsize(inputs["1"])
     with open(inputs["1"], "rb") as f:
