@@ -104,17 +104,21 @@ std::uint64_t closed_up(std::uint64_t mask, unsigned drop0, unsigned drop1) {
 
 // BIG5 text to GB a block at a time, as long as 34 bytes are left (a block
 // is read again from byte 18). The block is copied, then the bytes after each
-// dropped byte once more one place further back (two dropped bytes in a
-// block, such as the LFs of CR LF CR LF, without a branch), a LF that ends a
-// line alone is written as CR, and the characters' answers go over their
-// places. A block with more to mend goes byte by byte. Stops at a
-// character's start.
+// dropped byte once more one place further back, a LF that ends a line alone
+// is written as CR, and the characters' answers go over their places. Three
+// kinds of block, from the most common: nothing to drop; one byte dropped
+// (the LF of a CR LF) and nothing else to mend, a path of its own as short as
+// the first; two dropped bytes (CR LF CR LF) and a lone LF, without a branch.
+// A block with more to mend goes byte by byte. Stops at a character's start.
 void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
                       bool& after_cr, const std::uint16_t* pairs) {
   const unsigned char* p = in;
   unsigned char* o = out;
   unsigned carry = 0;                     // byte 15 of the last block began a character
   unsigned cr_before = after_cr ? 1 : 0;  // byte -1 was a single-byte CR
+  // Where a block has no first or second dropped byte, or no lone LF: what
+  // is written for it lands past the block's output.
+  constexpr unsigned kNoByte = 17;
   while (end - p >= 34) {
     const blocks::Block b(p);
     const unsigned leads = b.at_least(kBig5Lead);
@@ -134,7 +138,21 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
     const unsigned singles = ~(leads | seconds) & 0xFFFFu;
     const unsigned crs = b.equal(zt::kCR) & singles;
     const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
-    const unsigned drops = controls & singles & ~crs & ~line_ends;
+    unsigned drops = controls & ~crs;
+    // The LF of a CR LF alone (or a CR whose LF is in the next block): every
+    // control byte a single byte, none of them a lone LF, one to drop at most.
+    if (((controls & ~singles) | line_ends | (drops & (drops - 1))) == 0) {
+      const auto d = static_cast<unsigned>(std::countr_zero(drops | 1u << kNoByte));
+      b.store(o);
+      blocks::Block(p + d + 1).store(o + d);
+      put_pairs(p, starts, o, closed_up(starts, d + 1, kNoByte + 1), pairs);
+      cr_before = (crs >> 15) & 1u;
+      carry = blocks::next_is_second(leads, carry);
+      p += blocks::kWidth;
+      o += blocks::kWidth - static_cast<unsigned>(drops != 0);
+      continue;
+    }
+    drops &= singles & ~line_ends;
     const unsigned later_drops = drops & (drops - 1);
     const unsigned more_drops = later_drops & (later_drops - 1);
     if ((line_ends & (line_ends - 1)) != 0 || (more_drops != 0 && line_ends != 0)) {
@@ -148,8 +166,7 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
       continue;
     }
     // The first two dropped bytes and the lone LF (kNoByte where there is
-    // none: what is written for it lands past the block's output).
-    constexpr unsigned kNoByte = 17;
+    // none).
     // Where byte k - 1 goes: back one place for each byte dropped before it.
     const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << kNoByte));
     const auto d1 = static_cast<unsigned>(std::countr_zero(later_drops | 1u << kNoByte));

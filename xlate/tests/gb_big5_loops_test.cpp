@@ -185,13 +185,18 @@ TEST(GbBig5Loops, PiecesGiveTheSameOutput) {
 // so that one spans the block's end, and all of lead bytes, so that a block
 // holds nothing else) or after single bytes, and followed by more blocks,
 // gives what the byte-by-byte reference gives. Entry 3 closes up the bytes it
-// drops: one, two (CR LF CR LF), three or more in a block, a character right
-// after them, a lone LF written as CR among them, and a CR whose LF comes a
-// block or more later.
+// drops: one (a CR LF, a tab or an escape alone, a character right before
+// or after it), two (CR LF CR LF), three or more in a block, a character
+// right after them, a lone LF written as CR among them, and a CR whose LF
+// comes a block or more later.
 TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
   const G2BCODE table = indexed(example_table());
   const std::vector<std::string> pieces = {
       "\r\n",
+      "\r\n\xA4\x40",
+      "\xA4\x40\r\n\xA4\x40",
+      "\t\xA4\x40",
+      "\xA4\x40\x1B",
       "\r\n\r\n",
       "\r\n\r\n\r\n",
       "\x1B[33m",
