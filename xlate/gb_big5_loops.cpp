@@ -28,22 +28,19 @@ void put_pair(const unsigned char* in, unsigned char* out, const std::uint16_t* 
 constexpr std::uint64_t kNoCharacters = std::uint64_t{0xFF} << 17;
 
 // The characters marked in `starts` (at most eight), each looked up and
-// written at its place: the place of the n-th bit of `starts` is the n-th
-// bit of `places`, k for out + k - 1. Always eight lookups once there is a
-// character, without a branch on how many: one that is not there reads a
-// pair from bytes 16 to 24 and writes it from out + 16 on, past the block's
-// output, where the next block's bytes go.
+// written at its place: bit k for in + k - 1 and out + k - 1. Always eight
+// lookups once there is a character, without a branch on how many: one that
+// is not there reads a pair from bytes 16 to 24 and writes it from out + 16
+// on, past the block's output, where the next block's bytes go.
 void put_pairs(const unsigned char* in, std::uint64_t starts, unsigned char* out,
-               std::uint64_t places, const std::uint16_t* pairs) {
+               const std::uint16_t* pairs) {
   if (starts == 0) return;
   starts |= kNoCharacters;
-  places |= kNoCharacters;
   for (int j = 0; j < 8; ++j) {
-    const auto from = static_cast<std::size_t>(std::countr_zero(starts));
-    const auto to = static_cast<std::size_t>(std::countr_zero(places));
-    put_pair(in + from - 1, out + to - 1, pairs);
+    // Unsigned, so that the place needs no sign extension.
+    const auto k = static_cast<unsigned>(std::countr_zero(starts));
+    put_pair(in + k - 1, out + k - 1, pairs);
     starts &= starts - 1;
-    places &= places - 1;
   }
 }
 
@@ -61,7 +58,7 @@ void gb_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned
     const unsigned firsts = leads & ~blocks::second_bytes_after(leads, carry);
     b.store(o);
     const std::uint64_t starts = ((firsts & 0x7FFFu) << 1) | carry;
-    put_pairs(p, starts, o, starts, pairs);
+    put_pairs(p, starts, o, pairs);
     carry = blocks::next_is_second(leads, carry);
     p += blocks::kWidth;
     o += blocks::kWidth;
@@ -138,7 +135,7 @@ void Big5Chunk::convert(const unsigned char*& in, const unsigned char* end, unsi
     const unsigned crs = b.equal(zt::kCR) & singles;
     const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
     b.store(o);
-    put_pairs(p, starts, o, starts, pairs);
+    put_pairs(p, starts, o, pairs);
     for (unsigned rest = line_ends; rest != 0; rest &= rest - 1)
       o[std::countr_zero(rest)] = zt::kCR;
     drops_[n] = static_cast<std::uint16_t>(b.below(0x20) & singles & ~crs & ~line_ends);
