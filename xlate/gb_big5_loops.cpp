@@ -37,8 +37,7 @@ void put_pairs(const unsigned char* in, std::uint64_t starts, unsigned char* out
   if (starts == 0) return;
   starts |= kNoCharacters;
   for (int j = 0; j < 8; ++j) {
-    // Unsigned, so that the place needs no sign extension.
-    const auto k = static_cast<unsigned>(std::countr_zero(starts));
+    const auto k = static_cast<std::size_t>(std::countr_zero(starts));
     put_pair(in + k - 1, out + k - 1, pairs);
     starts &= starts - 1;
   }
@@ -96,9 +95,9 @@ void big5_character(const unsigned char*& p, unsigned char*& out, bool& after_cr
 // places and a LF that ends a line alone written as CR, whatever the block
 // holds; it notes which bytes of each block are to be dropped. The second
 // copies the scratch to the output, closing up the dropped bytes. Neither
-// branches on what a block holds (but for the rare blocks with a lone LF or
-// more than two dropped bytes), so a line end every few blocks costs two more
-// copies, not a mispredicted branch.
+// branches on a block's control bytes (but for the rare blocks with a lone LF
+// or more than two dropped bytes), so the line end every few blocks costs
+// two more copies of each block, not a mispredicted branch.
 class Big5Chunk {
  public:
   static constexpr std::size_t kBlocks = 256;
