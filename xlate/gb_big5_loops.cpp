@@ -28,22 +28,18 @@ void put_pair(const unsigned char* in, unsigned char* out, const std::uint16_t* 
 constexpr std::uint64_t kNoCharacters = std::uint64_t{0xFF} << 17;
 
 // The characters marked in `starts` (at most eight), each looked up and
-// written at its place: the place of the n-th bit of `starts` is the n-th
-// bit of `places`, k for out + k - 1. Always eight lookups once there is a
-// character, without a branch on how many: one that is not there reads a
-// pair from bytes 16 to 24 and writes it from out + 16 on, past the block's
-// output, where the next block's bytes go.
+// written at its place: bit k for in + k - 1 and out + k - 1. Always eight
+// lookups once there is a character, without a branch on how many: one that
+// is not there reads a pair from bytes 16 to 24 and writes it from out + 16
+// on, past the block's output, where the next block's bytes go.
 void put_pairs(const unsigned char* in, std::uint64_t starts, unsigned char* out,
-               std::uint64_t places, const std::uint16_t* pairs) {
+               const std::uint16_t* pairs) {
   if (starts == 0) return;
   starts |= kNoCharacters;
-  places |= kNoCharacters;
   for (int j = 0; j < 8; ++j) {
-    const auto from = static_cast<std::size_t>(std::countr_zero(starts));
-    const auto to = static_cast<std::size_t>(std::countr_zero(places));
-    put_pair(in + from - 1, out + to - 1, pairs);
+    const auto k = static_cast<std::size_t>(std::countr_zero(starts));
+    put_pair(in + k - 1, out + k - 1, pairs);
     starts &= starts - 1;
-    places &= places - 1;
   }
 }
 
@@ -61,7 +57,7 @@ void gb_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned
     const unsigned firsts = leads & ~blocks::second_bytes_after(leads, carry);
     b.store(o);
     const std::uint64_t starts = ((firsts & 0x7FFFu) << 1) | carry;
-    put_pairs(p, starts, o, starts, pairs);
+    put_pairs(p, starts, o, pairs);
     carry = blocks::next_is_second(leads, carry);
     p += blocks::kWidth;
     o += blocks::kWidth;
@@ -93,93 +89,101 @@ void big5_character(const unsigned char*& p, unsigned char*& out, bool& after_cr
   ++p;
 }
 
-// The bits of a mask whose bit k is byte k - 1 moved to the places of those
-// bytes once the two bytes of bits `drop0` and `drop1` (no bit of the mask,
-// above 17 for none) are taken out.
-std::uint64_t closed_up(std::uint64_t mask, unsigned drop0, unsigned drop1) {
-  const auto below = [](unsigned bit) { return (std::uint64_t{1} << bit) - 1; };
-  return (mask & below(drop0)) | ((mask >> 1) & ~below(drop0) & below(drop1 - 1)) |
-         ((mask >> 2) & ~below(drop1 - 1));
-}
+// Entry 3 goes in two passes over a chunk of the text at a time. The first
+// converts the chunk's blocks as they are, into a scratch area that stays in
+// the cache: a block copied, its characters' answers written over their
+// places and a LF that ends a line alone written as CR, whatever the block
+// holds; it notes which bytes of each block are to be dropped. The second
+// copies the scratch to the output, closing up the dropped bytes. Neither
+// branches on a block's control bytes (but for the rare blocks with a lone LF
+// or more than two dropped bytes), so the line end every few blocks costs
+// two more copies of each block, not a mispredicted branch.
+class Big5Chunk {
+ public:
+  static constexpr std::size_t kBlocks = 256;
+  // Converts the blocks from `in` into the scratch, as long as 25 bytes are
+  // left (see put_pairs) and up to kBlocks of them, and moves `in` past them
+  // but for a character that begins at the last block's byte 15: it is left
+  // to the next chunk. `cr_before`: the byte before `in` is a single CR.
+  void convert(const unsigned char*& in, const unsigned char* end, unsigned& cr_before,
+               const std::uint16_t* pairs);
+  // The chunk's output, its dropped bytes closed up, written at `out`.
+  unsigned char* close_up(unsigned char* out) const;
 
-// BIG5 text to GB a block at a time, as long as 34 bytes are left (a block
-// is read again from byte 18). The block is copied, then the bytes after each
-// dropped byte once more one place further back (two dropped bytes in a
-// block, such as the LFs of CR LF CR LF, without a branch), a LF that ends a
-// line alone is written as CR, and the characters' answers go over their
-// places. A block with more to mend goes byte by byte. Stops at a
-// character's start.
-void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
-                      bool& after_cr, const std::uint16_t* pairs) {
+ private:
+  // Room for a block read again from byte 18 of the last one.
+  unsigned char bytes_[kBlocks * blocks::kWidth + 2 * blocks::kWidth] = {};
+  std::uint16_t drops_[kBlocks] = {};
+  std::size_t blocks_ = 0;
+  unsigned carry_ = 0;  // the last block's byte 15 began a character
+};
+
+void Big5Chunk::convert(const unsigned char*& in, const unsigned char* end, unsigned& cr_before,
+                        const std::uint16_t* pairs) {
   const unsigned char* p = in;
-  unsigned char* o = out;
-  unsigned carry = 0;                     // byte 15 of the last block began a character
-  unsigned cr_before = after_cr ? 1 : 0;  // byte -1 was a single-byte CR
-  while (end - p >= 34) {
+  unsigned char* o = bytes_;
+  unsigned carry = 0;  // byte 15 of the last block began a character
+  std::size_t n = 0;
+  for (; n < kBlocks && end - p >= 25; ++n) {
     const blocks::Block b(p);
     const unsigned leads = b.at_least(kBig5Lead);
     const unsigned seconds = blocks::second_bytes_after(leads, carry);
     const unsigned firsts = leads & ~seconds;
     const std::uint64_t starts = ((firsts & 0x7FFFu) << 1) | carry;
-    const unsigned controls = b.below(0x20);
-    if (controls == 0) {  // most blocks: nothing to drop or to change
-      b.store(o);
-      put_pairs(p, starts, o, starts, pairs);
-      cr_before = 0;
-      carry = blocks::next_is_second(leads, carry);
-      p += blocks::kWidth;
-      o += blocks::kWidth;
-      continue;
-    }
     const unsigned singles = ~(leads | seconds) & 0xFFFFu;
     const unsigned crs = b.equal(zt::kCR) & singles;
     const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
-    const unsigned drops = controls & singles & ~crs & ~line_ends;
-    const unsigned later_drops = drops & (drops - 1);
-    const unsigned more_drops = later_drops & (later_drops - 1);
-    if ((line_ends & (line_ends - 1)) != 0 || (more_drops != 0 && line_ends != 0)) {
-      const unsigned char* const block_end = p + blocks::kWidth;
-      p -= carry;
-      o -= carry;
-      bool cr = cr_before != 0;
-      while (p < block_end) big5_character(p, o, cr, pairs);
-      carry = 0;
-      cr_before = cr ? 1 : 0;
-      continue;
-    }
-    // The first two dropped bytes and the lone LF (kNoByte where there is
-    // none: what is written for it lands past the block's output).
-    constexpr unsigned kNoByte = 17;
-    // Where byte k - 1 goes: back one place for each byte dropped before it.
-    const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << kNoByte));
-    const auto d1 = static_cast<unsigned>(std::countr_zero(later_drops | 1u << kNoByte));
-    const auto place = [o, d0, d1](unsigned k) {
-      return o + k - 1 - static_cast<unsigned>(k > d0 + 1) - static_cast<unsigned>(k > d1 + 1);
-    };
     b.store(o);
-    blocks::Block(p + d0 + 1).store(o + d0);
-    blocks::Block(p + d1 + 1).store(o + d1 - 1);
-    std::uint64_t places = closed_up(starts, d0 + 1, d1 + 1);
-    auto dropped = static_cast<unsigned>(drops != 0) + static_cast<unsigned>(later_drops != 0);
-    // More dropped bytes (escape sequences, tabs): one more copy each.
-    for (unsigned rest = more_drops; rest != 0; rest &= rest - 1) {
-      const auto d = static_cast<unsigned>(std::countr_zero(rest));
-      blocks::Block(p + d + 1).store(o + d - dropped);
-      places = closed_up(places, d - dropped + 1, kNoByte + 1);
-      ++dropped;
-    }
-    // A lone LF (none where more than two bytes are dropped: those blocks go
-    // byte by byte) is written as CR.
-    const auto line_end = static_cast<unsigned>(std::countr_zero(line_ends | 1u << kNoByte));
-    *place(line_end + 1) = zt::kCR;
-    put_pairs(p, starts, o, places, pairs);
+    put_pairs(p, starts, o, pairs);
+    for (unsigned rest = line_ends; rest != 0; rest &= rest - 1)
+      o[std::countr_zero(rest)] = zt::kCR;
+    drops_[n] = static_cast<std::uint16_t>(b.below(0x20) & singles & ~crs & ~line_ends);
     cr_before = (crs >> 15) & 1u;
     carry = blocks::next_is_second(leads, carry);
     p += blocks::kWidth;
-    o += blocks::kWidth - dropped;
+    o += blocks::kWidth;
   }
+  blocks_ = n;
+  carry_ = carry;
   in = p - carry;
-  out = o - carry;
+}
+
+unsigned char* Big5Chunk::close_up(unsigned char* out) const {
+  // Where a block has no first or second dropped byte: the copy for it
+  // lands past the block's output.
+  constexpr unsigned kNoByte = 17;
+  const unsigned char* from = bytes_;
+  for (std::size_t k = 0; k < blocks_; ++k, from += blocks::kWidth) {
+    const unsigned drops = drops_[k];
+    const unsigned later_drops = drops & (drops - 1);
+    const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << kNoByte));
+    const auto d1 = static_cast<unsigned>(std::countr_zero(later_drops | 1u << kNoByte));
+    blocks::Block(from).store(out);
+    blocks::Block(from + d0 + 1).store(out + d0);
+    blocks::Block(from + d1 + 1).store(out + d1 - 1);
+    auto dropped = static_cast<unsigned>(drops != 0) + static_cast<unsigned>(later_drops != 0);
+    // More dropped bytes (escape sequences, tabs): one more copy each.
+    for (unsigned rest = later_drops & (later_drops - 1); rest != 0; rest &= rest - 1) {
+      const auto d = static_cast<unsigned>(std::countr_zero(rest));
+      blocks::Block(from + d + 1).store(out + d - dropped);
+      ++dropped;
+    }
+    out += blocks::kWidth - dropped;
+  }
+  return out - carry_;
+}
+
+// BIG5 text to GB a chunk at a time, as long as 25 bytes are left. Stops at
+// a character's start.
+void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
+                      bool& after_cr, const std::uint16_t* pairs) {
+  if (end - in < 25) return;
+  Big5Chunk chunk;
+  unsigned cr_before = after_cr ? 1 : 0;
+  while (end - in >= 25) {
+    chunk.convert(in, end, cr_before, pairs);
+    out = chunk.close_up(out);
+  }
   after_cr = cr_before != 0;
 }
 

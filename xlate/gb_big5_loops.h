@@ -4,9 +4,9 @@
 // A lead byte at the end of a piece waits for its trail byte in the next one;
 // at the end of the input it is dropped. The text goes a block of 16 bytes at
 // a time, whatever it holds: the block copied whole, then each character's
-// answer from G2BCODE's flat arrays written over its place (and for entry 3
-// the bytes it drops closed up); bytes one at a time only near a piece's end
-// and in the rare blocks with more to change.
+// answer from G2BCODE's flat arrays written over its place (entry 3 does so
+// in a scratch area a chunk at a time, then copies the chunk out with the
+// bytes it drops closed up); bytes one at a time only near a piece's end.
 #pragma once
 
 #include <cstddef>

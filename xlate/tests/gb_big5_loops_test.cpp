@@ -185,13 +185,18 @@ TEST(GbBig5Loops, PiecesGiveTheSameOutput) {
 // so that one spans the block's end, and all of lead bytes, so that a block
 // holds nothing else) or after single bytes, and followed by more blocks,
 // gives what the byte-by-byte reference gives. Entry 3 closes up the bytes it
-// drops: one, two (CR LF CR LF), three or more in a block, a character right
-// after them, a lone LF written as CR among them, and a CR whose LF comes a
-// block or more later.
+// drops: one (a CR LF, a tab or an escape alone, a character right before
+// or after it), two (CR LF CR LF), three or more in a block, a character
+// right after them, a lone LF written as CR among them, and a CR whose LF
+// comes a block or more later.
 TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
   const G2BCODE table = indexed(example_table());
   const std::vector<std::string> pieces = {
       "\r\n",
+      "\r\n\xA4\x40",
+      "\xA4\x40\r\n\xA4\x40",
+      "\t\xA4\x40",
+      "\xA4\x40\x1B",
       "\r\n\r\n",
       "\r\n\r\n\r\n",
       "\x1B[33m",
@@ -235,6 +240,33 @@ TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
         }
       }
     }
+  }
+}
+
+// Entry 3 goes a chunk of some thousand bytes at a time: a text of many such
+// chunks (CR LF lines of characters and single bytes, tabs, escape sequences,
+// lone LFs and CRs), started at each of 40 places so that every kind of byte
+// falls at a chunk's end, gives what the reference gives, whole or in pieces.
+TEST(Big5ToGb, EveryPlaceAtAChunksEndIsTheReference) {
+  const G2BCODE table = indexed(example_table());
+  const std::vector<std::string> lines = {
+      "\xA4\x40\xA4\xA7 some words \xB0\xA1\xB0\xA1\xB0\xA1 more\r\n",
+      "\x1B[1;33m\xA4\x40\x1B[0m\tx\xA4\x40\r\n",
+      "\r\n",
+      "line\n\xA4\x40\n\n",
+      "\xA4\x40\xA4\x40\xA4\x40\xA4\x40\xA4\x40\xA4\x40\xA4\x40\xA4\x40\r",
+      "\nxyz\r\r\n\xA4\x0A\xA4\x0D\x01\r\n",
+  };
+  std::string text;
+  for (std::size_t i = 0; text.size() < 20000; ++i) text += lines[(i * 7) % lines.size()];
+  const auto as_string = [](const reference::Bytes& b) { return std::string(b.begin(), b.end()); };
+  for (std::size_t from = 0; from < 40; ++from) {
+    const std::string in = text.substr(from);
+    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(in.data()),
+                                               in.size());
+    const std::string gb = as_string(reference::big5_to_gb(table, bytes));
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{4099}, std::size_t{7001}})
+      EXPECT_EQ(to_gb(table, in, cut), gb) << from << " " << cut;
   }
 }
 
