@@ -19,7 +19,7 @@ fuzz_one() {
   log=build-fuzz/logs/$name.log
   mkdir -p "build-fuzz/corpus/$name"
   local status=0
-  "$target" -max_total_time="$seconds" -max_len=4096 -timeout=30 -print_final_stats=1 \
+  "$target" -max_total_time="$seconds" -max_len=12288 -timeout=30 -print_final_stats=1 \
     -artifact_prefix="build-fuzz/crashes/$name-" "build-fuzz/corpus/$name" ${seeds:+"$seeds"} \
     >"$log" 2>&1 || status=$?
   local start end
