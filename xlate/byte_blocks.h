@@ -37,6 +37,17 @@ class Block {
   unsigned at_least_low(unsigned char c) const {
     return mask(_mm_adds_epu8(v_, _mm_set1_epi8(static_cast<char>(0x80 - c))));
   }
+  // at_least_low(c) or equal(d) in one mask: the two questions joined before
+  // the mask is taken.
+  unsigned at_least_low_or_equal(unsigned char c, unsigned char d) const {
+    const __m128i low = _mm_adds_epu8(v_, _mm_set1_epi8(static_cast<char>(0x80 - c)));
+    return mask(_mm_or_si128(low, _mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(d)))));
+  }
+  // equal(c) | equal(d) in one mask.
+  unsigned equal_either(unsigned char c, unsigned char d) const {
+    return mask(_mm_or_si128(_mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(c))),
+                             _mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(d)))));
+  }
   void store(unsigned char* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v_); }
   // The eight pairs as 16-bit codes, first byte high, with 0x8080 taken off
   // or added modulo 65536. A lane holds a pair with its first byte low: the
@@ -75,6 +86,10 @@ class Block {
   }
   unsigned below(unsigned char c) const { return at_least(c) ^ 0xFFFFu; }
   unsigned at_least_low(unsigned char c) const { return at_least(c); }
+  unsigned at_least_low_or_equal(unsigned char c, unsigned char d) const {
+    return at_least(c) | equal(d);
+  }
+  unsigned equal_either(unsigned char c, unsigned char d) const { return equal(c) | equal(d); }
   void store(unsigned char* out) const { std::memcpy(out, bytes_, kWidth); }
   Block pairs_minus_8080() const { return pairs(0x10000u - 0x8080u); }
   Block pairs_plus_8080() const { return pairs(0x8080u); }

@@ -186,16 +186,22 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
   while (end - p >= static_cast<std::ptrdiff_t>(kSegment)) {
     const blocks::Block b0(p), b1(p + blocks::kWidth);
     const std::uint64_t high = mask(b0.at_least_low(zt::kLeadByte), b1.at_least_low(zt::kLeadByte));
-    const std::uint64_t tilde = mask(b0.equal('~'), b1.equal('~'));
+    // The bytes that end a run of single-byte characters: codes and "~"s.
+    const std::uint64_t stops = mask(b0.at_least_low_or_equal(zt::kLeadByte, '~'),
+                                     b1.at_least_low_or_equal(zt::kLeadByte, '~'));
     const auto code = static_cast<unsigned>(high & 1u);
-    const auto first_tilde = static_cast<unsigned>(tilde & 1u);
+    const auto first_tilde = static_cast<unsigned>((stops ^ high) & 1u);
     const std::uint64_t single = std::uint64_t{code} - 1u;  // all ones for single-byte characters
-    const int codes = std::countr_zero((~high & kFirstBytes) | kPastEnd);
-    const int singles = std::countr_zero(((high | tilde) & ~std::uint64_t{1}) | kPastEnd);
-    const int n = codes ^ ((codes ^ singles) & static_cast<int>(single));
+    // The segment ends at the lowest bit of `stop`, its length. (Chosen by
+    // masks: as a branch or a conditional move, GCC made it a branch that
+    // the data mispredicted.)
+    const std::uint64_t stop =
+        (~high & kFirstBytes & ~single) | (stops & ~std::uint64_t{1} & single) | kPastEnd;
+    const int n = std::countr_zero(stop);
     const std::uint64_t line_ends =
-        mask(b0.equal(zt::kCR) | b0.equal(zt::kLF), b1.equal(zt::kCR) | b1.equal(zt::kLF));
-    const std::uint64_t ends = line_ends & ((std::uint64_t{1} << n) - 1u) & single;
+        mask(b0.equal_either(zt::kCR, zt::kLF), b1.equal_either(zt::kCR, zt::kLF));
+    // The line ends before the segment's end (the byte there is none).
+    const std::uint64_t ends = line_ends & (stop ^ (stop - 1u)) & single;
     // Room on the line: for single-byte characters up to the first line end
     // (after it the 32 bytes fit), for codes with the "~}" still to come.
     const int size = static_cast<int>(2 * (code ^ open) + first_tilde);
@@ -214,11 +220,12 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
     b1.pairs_minus_8080_if(code != 0).store(o + blocks::kWidth);
     o += take;
     if (fits) [[likely]] {
-      // The bytes after the last line end, or all of them on the same line.
-      // (The width of ends | 1 needs no test for zero, as a branch.)
-      const int no_end = ends == 0;
-      const int through_last_end = static_cast<int>(std::bit_width(ends | 1u)) - no_end;
-      count = n - through_last_end + ((count + static_cast<int>(prefix.size)) & -no_end);
+      // The bytes after the last line end, or all of them on the same line,
+      // chosen by masks too (63 ^ countl_zero is the last end's place).
+      const int after_last_end = n - 1 - (63 ^ std::countl_zero(ends | 1u));
+      const int on_line = count + static_cast<int>(prefix.size) + n;
+      const int has_end = -static_cast<int>(ends != 0);
+      count = on_line ^ ((on_line ^ after_last_end) & has_end);
       open = code;
       p += n;
       continue;
