@@ -149,6 +149,27 @@ constexpr Prefix kPrefixes[16] = {
     {{zt::kLF, 0, 0, 0}, 1},    {{zt::kLF, 0, 0, 0}, 1},     {{'~', '}', zt::kLF, 0}, 3},
     {{'~', '}', zt::kLF, 0}, 3}};
 
+// What a segment that fits on its line starts with, by the kind of its
+// first character and whether a run is open (4 code + 2 open + tilde, as in
+// kPrefixes), and how many of its bytes fit after it: the line's room less
+// this prefix and, after codes, the "~}" still to come.
+struct SegmentStart {
+  unsigned char bytes[4];
+  int size;
+  int limit;
+};
+constexpr SegmentStart segment_start(unsigned index) {
+  const Prefix& prefix = kPrefixes[index];
+  const int code = static_cast<int>(index >> 2);
+  const int size = static_cast<int>(prefix.size);
+  return {{prefix.bytes[0], prefix.bytes[1], prefix.bytes[2], prefix.bytes[3]},
+          size,
+          CvtState::Length - size - 2 * code};
+}
+constexpr SegmentStart kSegmentStarts[8] = {segment_start(0), segment_start(1), segment_start(2),
+                                            segment_start(3), segment_start(4), segment_start(5),
+                                            segment_start(6), segment_start(7)};
+
 // GB text: the run, line end or "~" that starts at p, p + 1 before end.
 const unsigned char* step(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
   const unsigned char b = *p;
@@ -204,32 +225,39 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
     const std::uint64_t ends = line_ends & (stop ^ (stop - 1u)) & single;
     // Room on the line: for single-byte characters up to the first line end
     // (after it the 32 bytes fit), for codes with the "~}" still to come.
-    const int size = static_cast<int>(2 * (code ^ open) + first_tilde);
-    const int room = std::max(CvtWriter::Length - count - size - 2 * static_cast<int>(code), 0);
-    const bool fits = std::min(std::countr_zero(ends | kPastEnd), n) <= room;
-    // Where the line reaches its limit, only the part that fits is taken, or
-    // when none does the line break alone: the next segment goes on from
-    // there. (Done by masks as well, the common segment's count and length
-    // waited for this arithmetic, and the loop was slower.)
-    const int take = fits ? n : room & ~static_cast<int>(code);
-    const unsigned line_break = take == 0;
-    const Prefix& prefix = kPrefixes[line_break << 3 | code << 2 | open << 1 | first_tilde];
-    std::memcpy(o, prefix.bytes, sizeof prefix.bytes);
-    o += prefix.size;
-    b0.pairs_minus_8080_if(code != 0).store(o);
-    b1.pairs_minus_8080_if(code != 0).store(o + blocks::kWidth);
-    o += take;
+    const SegmentStart& start = kSegmentStarts[code << 2 | open << 1 | first_tilde];
+    const bool fits = std::countr_zero((line_ends & single) | stop) <= start.limit - count;
+    // The common segment is written as if it fits, before the branch, and
+    // its count and length wait for nothing else.
+    std::memcpy(o, start.bytes, sizeof start.bytes);
+    const blocks::Block t0 = b0.pairs_minus_8080_if(code != 0);
+    const blocks::Block t1 = b1.pairs_minus_8080_if(code != 0);
+    t0.store(o + start.size);
+    t1.store(o + start.size + blocks::kWidth);
     if (fits) [[likely]] {
       // The bytes after the last line end, or all of them on the same line,
       // chosen by masks too (63 ^ countl_zero is the last end's place).
       const int after_last_end = n - 1 - (63 ^ std::countl_zero(ends | 1u));
-      const int on_line = count + static_cast<int>(prefix.size) + n;
+      const int on_line = count + start.size + n;
       const int has_end = -static_cast<int>(ends != 0);
       count = on_line ^ ((on_line ^ after_last_end) & has_end);
+      o += start.size + n;
       open = code;
       p += n;
       continue;
     }
+    // Where the line reaches its limit, only the part that fits is taken, or
+    // when none does the line break alone: the next segment goes on from
+    // there. Written again over what was written as if it fitted.
+    const int room = std::max(start.limit - count, 0);
+    const int take = room & ~static_cast<int>(code);
+    const unsigned line_break = take == 0;
+    const Prefix& prefix = kPrefixes[line_break << 3 | code << 2 | open << 1 | first_tilde];
+    std::memcpy(o, prefix.bytes, sizeof prefix.bytes);
+    o += prefix.size;
+    t0.store(o);
+    t1.store(o + blocks::kWidth);
+    o += take;
     // The part that fits is followed by the line break (after codes, their
     // run closed first): the next character would not fit either.
     const Prefix& after = kPrefixes[8u | code << 2 | code << 1];
