@@ -21,6 +21,20 @@ inline constexpr std::size_t kWidth = 16;
 
 // Sixteen bytes; each question gives a mask with bit k set for byte k.
 #ifdef ZT_SSE2_BLOCKS
+// For pairs_minus_8080_if_bit: by its choice, all bits or none, and the top
+// bits or none.
+struct PairChoices {
+  alignas(16) unsigned char all[2][kWidth];
+  alignas(16) unsigned char high[2][kWidth];
+  constexpr PairChoices() : all{}, high{} {
+    for (std::size_t k = 0; k < kWidth; ++k) {
+      all[1][k] = 0xFF;
+      high[1][k] = 0x80;
+    }
+  }
+};
+inline constexpr PairChoices kPairChoices{};
+
 class Block {
  public:
   explicit Block(const unsigned char* p)
@@ -67,6 +81,14 @@ class Block {
     const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, all), 15);
     return Block(_mm_sub_epi8(_mm_xor_si128(v_, _mm_and_si128(all, high_bits())), borrow));
   }
+  // The same for `yes` of 0 or 1, its masks loaded from a table instead of
+  // built in the vector unit at each call.
+  Block pairs_minus_8080_if_bit(unsigned yes) const {
+    const __m128i all = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairChoices.all[yes]));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairChoices.high[yes]));
+    const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, all), 15);
+    return Block(_mm_sub_epi8(_mm_xor_si128(v_, high), borrow));
+  }
 
  private:
   explicit Block(__m128i v) : v_(v) {}
@@ -94,6 +116,7 @@ class Block {
   Block pairs_minus_8080() const { return pairs(0x10000u - 0x8080u); }
   Block pairs_plus_8080() const { return pairs(0x8080u); }
   Block pairs_minus_8080_if(bool yes) const { return yes ? pairs_minus_8080() : *this; }
+  Block pairs_minus_8080_if_bit(unsigned yes) const { return pairs_minus_8080_if(yes != 0); }
 
  private:
   Block pairs(unsigned add) const {

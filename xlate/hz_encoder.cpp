@@ -204,7 +204,9 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
   unsigned char* o = w.p;
   int count = w.count;
   unsigned open = w.ChFlag;
-  while (end - p >= static_cast<std::ptrdiff_t>(kSegment)) {
+  if (end - p < static_cast<std::ptrdiff_t>(kSegment)) return p;
+  const unsigned char* const last = end - kSegment;  // the last start with 32 bytes to read
+  while (p <= last) {
     const blocks::Block b0(p), b1(p + blocks::kWidth);
     const std::uint64_t high = mask(b0.at_least_low(zt::kLeadByte), b1.at_least_low(zt::kLeadByte));
     // The bytes that end a run of single-byte characters: codes and "~"s.
@@ -230,17 +232,17 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
     // The common segment is written as if it fits, before the branch, and
     // its count and length wait for nothing else.
     std::memcpy(o, start.bytes, sizeof start.bytes);
-    const blocks::Block t0 = b0.pairs_minus_8080_if(code != 0);
-    const blocks::Block t1 = b1.pairs_minus_8080_if(code != 0);
+    const blocks::Block t0 = b0.pairs_minus_8080_if_bit(code);
+    const blocks::Block t1 = b1.pairs_minus_8080_if_bit(code);
     t0.store(o + start.size);
     t1.store(o + start.size + blocks::kWidth);
     if (fits) [[likely]] {
       // The bytes after the last line end, or all of them on the same line,
-      // chosen by masks too (63 ^ countl_zero is the last end's place).
-      const int after_last_end = n - 1 - (63 ^ std::countl_zero(ends | 1u));
-      const int on_line = count + start.size + n;
-      const int has_end = -static_cast<int>(ends != 0);
-      count = on_line ^ ((on_line ^ after_last_end) & has_end);
+      // chosen by masks too (63 ^ countl_zero is the highest bit's place: of
+      // ends << 1 | 1, the bytes through the last end).
+      const int through_last_end = 63 ^ std::countl_zero(ends << 1 | 1u);
+      const int no_end = -static_cast<int>(ends == 0);
+      count = n - through_last_end + ((count + start.size) & no_end);
       o += start.size + n;
       open = code;
       p += n;
