@@ -149,22 +149,28 @@ constexpr Prefix kPrefixes[16] = {
     {{zt::kLF, 0, 0, 0}, 1},    {{zt::kLF, 0, 0, 0}, 1},     {{'~', '}', zt::kLF, 0}, 3},
     {{'~', '}', zt::kLF, 0}, 3}};
 
-// What a segment that fits on its line starts with, by the kind of its
-// first character and whether a run is open (4 code + 2 open + tilde, as in
-// kPrefixes), and how many of its bytes fit after it: the line's room less
-// this prefix and, after codes, the "~}" still to come.
+// What a segment that fits on its line starts with, by whether it is codes
+// (1), whether its first byte stops a run of single-byte characters (a code
+// or a "~", 2) and whether a run is open (4): its prefix, and how many of its
+// bytes fit after it: the line's room less this prefix and, after codes, the
+// "~}" still to come. (Numbered so from the masks' lowest bits at once; the
+// places 1 and 5, a code that stops nothing, never come.)
 struct SegmentStart {
   unsigned char bytes[4];
-  int size;
+  unsigned size;
   int limit;
+  int unused;  // a power of two in size, for the lookup
 };
 constexpr SegmentStart segment_start(unsigned index) {
-  const Prefix& prefix = kPrefixes[index];
-  const int code = static_cast<int>(index >> 2);
+  const unsigned code = index & 1u;
+  const unsigned tilde = (index >> 1 & 1u) & ~code;
+  const unsigned open = index >> 2;
+  const Prefix& prefix = kPrefixes[code << 2 | open << 1 | tilde];
   const int size = static_cast<int>(prefix.size);
   return {{prefix.bytes[0], prefix.bytes[1], prefix.bytes[2], prefix.bytes[3]},
-          size,
-          CvtState::Length - size - 2 * code};
+          prefix.size,
+          CvtState::Length - size - 2 * static_cast<int>(code),
+          0};
 }
 constexpr SegmentStart kSegmentStarts[8] = {segment_start(0), segment_start(1), segment_start(2),
                                             segment_start(3), segment_start(4), segment_start(5),
@@ -220,14 +226,15 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
     // the data mispredicted.)
     const std::uint64_t stop =
         (~high & kFirstBytes & ~single) | (stops & ~std::uint64_t{1} & single) | kPastEnd;
-    const int n = std::countr_zero(stop);
+    const auto n = static_cast<unsigned>(std::countr_zero(stop));
     const std::uint64_t line_ends =
         mask(b0.equal_either(zt::kCR, zt::kLF), b1.equal_either(zt::kCR, zt::kLF));
     // The line ends before the segment's end (the byte there is none).
     const std::uint64_t ends = line_ends & (stop ^ (stop - 1u)) & single;
     // Room on the line: for single-byte characters up to the first line end
     // (after it the 32 bytes fit), for codes with the "~}" still to come.
-    const SegmentStart& start = kSegmentStarts[code << 2 | open << 1 | first_tilde];
+    const SegmentStart& start =
+        kSegmentStarts[code | static_cast<unsigned>(stops & 1u) << 1 | open << 2];
     const bool fits = std::countr_zero((line_ends & single) | stop) <= start.limit - count;
     // The common segment is written as if it fits, before the branch, and
     // its count and length wait for nothing else.
@@ -242,7 +249,8 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
       // ends << 1 | 1, the bytes through the last end).
       const int through_last_end = 63 ^ std::countl_zero(ends << 1 | 1u);
       const int no_end = -static_cast<int>(ends == 0);
-      count = n - through_last_end + ((count + start.size) & no_end);
+      count = static_cast<int>(n) - through_last_end +
+              ((count + static_cast<int>(start.size)) & no_end);
       o += start.size + n;
       open = code;
       p += n;
