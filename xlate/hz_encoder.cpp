@@ -235,6 +235,8 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
     // (after it the 32 bytes fit), for codes with the "~}" still to come.
     const SegmentStart& start =
         kSegmentStarts[code | static_cast<unsigned>(stops & 1u) << 1 | open << 2];
+    // (Unclamped: limit - count is below 0 only where the segment's first
+    // byte does not fit either, since an open run's line is never past 77.)
     const bool fits = std::countr_zero((line_ends & single) | stop) <= start.limit - count;
     // The common segment is written as if it fits, before the branch, and
     // its count and length wait for nothing else.
