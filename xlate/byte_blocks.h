@@ -21,6 +21,20 @@ inline constexpr std::size_t kWidth = 16;
 
 // Sixteen bytes; each question gives a mask with bit k set for byte k.
 #ifdef ZT_SSE2_BLOCKS
+// For pairs_minus_8080_if_bit: by its choice, all bits or none, and the top
+// bits or none.
+struct PairChoices {
+  alignas(16) unsigned char all[2][kWidth];
+  alignas(16) unsigned char high[2][kWidth];
+  constexpr PairChoices() : all{}, high{} {
+    for (std::size_t k = 0; k < kWidth; ++k) {
+      all[1][k] = 0xFF;
+      high[1][k] = 0x80;
+    }
+  }
+};
+inline constexpr PairChoices kPairChoices{};
+
 class Block {
  public:
   explicit Block(const unsigned char* p)
@@ -36,6 +50,17 @@ class Block {
   // most 0xFF, sets the top bit of exactly the bytes of c or more.
   unsigned at_least_low(unsigned char c) const {
     return mask(_mm_adds_epu8(v_, _mm_set1_epi8(static_cast<char>(0x80 - c))));
+  }
+  // at_least_low(c) or equal(d) in one mask: the two questions joined before
+  // the mask is taken.
+  unsigned at_least_low_or_equal(unsigned char c, unsigned char d) const {
+    const __m128i low = _mm_adds_epu8(v_, _mm_set1_epi8(static_cast<char>(0x80 - c)));
+    return mask(_mm_or_si128(low, _mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(d)))));
+  }
+  // equal(c) | equal(d) in one mask.
+  unsigned equal_either(unsigned char c, unsigned char d) const {
+    return mask(_mm_or_si128(_mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(c))),
+                             _mm_cmpeq_epi8(v_, _mm_set1_epi8(static_cast<char>(d)))));
   }
   void store(unsigned char* out) const { _mm_storeu_si128(reinterpret_cast<__m128i*>(out), v_); }
   // The eight pairs as 16-bit codes, first byte high, with 0x8080 taken off
@@ -56,6 +81,14 @@ class Block {
     const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, all), 15);
     return Block(_mm_sub_epi8(_mm_xor_si128(v_, _mm_and_si128(all, high_bits())), borrow));
   }
+  // The same for `yes` of 0 or 1, its masks loaded from a table instead of
+  // built in the vector unit at each call.
+  Block pairs_minus_8080_if_bit(unsigned yes) const {
+    const __m128i all = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairChoices.all[yes]));
+    const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairChoices.high[yes]));
+    const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, all), 15);
+    return Block(_mm_sub_epi8(_mm_xor_si128(v_, high), borrow));
+  }
 
  private:
   explicit Block(__m128i v) : v_(v) {}
@@ -75,10 +108,15 @@ class Block {
   }
   unsigned below(unsigned char c) const { return at_least(c) ^ 0xFFFFu; }
   unsigned at_least_low(unsigned char c) const { return at_least(c); }
+  unsigned at_least_low_or_equal(unsigned char c, unsigned char d) const {
+    return at_least(c) | equal(d);
+  }
+  unsigned equal_either(unsigned char c, unsigned char d) const { return equal(c) | equal(d); }
   void store(unsigned char* out) const { std::memcpy(out, bytes_, kWidth); }
   Block pairs_minus_8080() const { return pairs(0x10000u - 0x8080u); }
   Block pairs_plus_8080() const { return pairs(0x8080u); }
   Block pairs_minus_8080_if(bool yes) const { return yes ? pairs_minus_8080() : *this; }
+  Block pairs_minus_8080_if_bit(unsigned yes) const { return pairs_minus_8080_if(yes != 0); }
 
  private:
   Block pairs(unsigned add) const {

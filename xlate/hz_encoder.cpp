@@ -149,6 +149,33 @@ constexpr Prefix kPrefixes[16] = {
     {{zt::kLF, 0, 0, 0}, 1},    {{zt::kLF, 0, 0, 0}, 1},     {{'~', '}', zt::kLF, 0}, 3},
     {{'~', '}', zt::kLF, 0}, 3}};
 
+// What a segment that fits on its line starts with, by whether it is codes
+// (1), whether its first byte stops a run of single-byte characters (a code
+// or a "~", 2) and whether a run is open (4): its prefix, and how many of its
+// bytes fit after it: the line's room less this prefix and, after codes, the
+// "~}" still to come. (Numbered so from the masks' lowest bits at once; the
+// places 1 and 5, a code that stops nothing, never come.)
+struct SegmentStart {
+  unsigned char bytes[4];
+  unsigned size;
+  int limit;
+  int unused;  // a power of two in size, for the lookup
+};
+constexpr SegmentStart segment_start(unsigned index) {
+  const unsigned code = index & 1u;
+  const unsigned tilde = (index >> 1 & 1u) & ~code;
+  const unsigned open = index >> 2;
+  const Prefix& prefix = kPrefixes[code << 2 | open << 1 | tilde];
+  const int size = static_cast<int>(prefix.size);
+  return {{prefix.bytes[0], prefix.bytes[1], prefix.bytes[2], prefix.bytes[3]},
+          prefix.size,
+          CvtState::Length - size - 2 * static_cast<int>(code),
+          0};
+}
+constexpr SegmentStart kSegmentStarts[8] = {segment_start(0), segment_start(1), segment_start(2),
+                                            segment_start(3), segment_start(4), segment_start(5),
+                                            segment_start(6), segment_start(7)};
+
 // GB text: the run, line end or "~" that starts at p, p + 1 before end.
 const unsigned char* step(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
   const unsigned char b = *p;
@@ -183,46 +210,66 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
   unsigned char* o = w.p;
   int count = w.count;
   unsigned open = w.ChFlag;
-  while (end - p >= static_cast<std::ptrdiff_t>(kSegment)) {
+  if (end - p < static_cast<std::ptrdiff_t>(kSegment)) return p;
+  const unsigned char* const last = end - kSegment;  // the last start with 32 bytes to read
+  while (p <= last) {
     const blocks::Block b0(p), b1(p + blocks::kWidth);
     const std::uint64_t high = mask(b0.at_least_low(zt::kLeadByte), b1.at_least_low(zt::kLeadByte));
-    const std::uint64_t tilde = mask(b0.equal('~'), b1.equal('~'));
+    // The bytes that end a run of single-byte characters: codes and "~"s.
+    const std::uint64_t stops = mask(b0.at_least_low_or_equal(zt::kLeadByte, '~'),
+                                     b1.at_least_low_or_equal(zt::kLeadByte, '~'));
     const auto code = static_cast<unsigned>(high & 1u);
-    const auto first_tilde = static_cast<unsigned>(tilde & 1u);
+    const auto first_tilde = static_cast<unsigned>((stops ^ high) & 1u);
     const std::uint64_t single = std::uint64_t{code} - 1u;  // all ones for single-byte characters
-    const int codes = std::countr_zero((~high & kFirstBytes) | kPastEnd);
-    const int singles = std::countr_zero(((high | tilde) & ~std::uint64_t{1}) | kPastEnd);
-    const int n = codes ^ ((codes ^ singles) & static_cast<int>(single));
+    // The segment ends at the lowest bit of `stop`, its length. (Chosen by
+    // masks: as a branch or a conditional move, GCC made it a branch that
+    // the data mispredicted.)
+    const std::uint64_t stop =
+        (~high & kFirstBytes & ~single) | (stops & ~std::uint64_t{1} & single) | kPastEnd;
+    const auto n = static_cast<unsigned>(std::countr_zero(stop));
     const std::uint64_t line_ends =
-        mask(b0.equal(zt::kCR) | b0.equal(zt::kLF), b1.equal(zt::kCR) | b1.equal(zt::kLF));
-    const std::uint64_t ends = line_ends & ((std::uint64_t{1} << n) - 1u) & single;
+        mask(b0.equal_either(zt::kCR, zt::kLF), b1.equal_either(zt::kCR, zt::kLF));
+    // The line ends before the segment's end (the byte there is none).
+    const std::uint64_t ends = line_ends & (stop ^ (stop - 1u)) & single;
     // Room on the line: for single-byte characters up to the first line end
     // (after it the 32 bytes fit), for codes with the "~}" still to come.
-    const int size = static_cast<int>(2 * (code ^ open) + first_tilde);
-    const int room = std::max(CvtWriter::Length - count - size - 2 * static_cast<int>(code), 0);
-    const bool fits = std::min(std::countr_zero(ends | kPastEnd), n) <= room;
-    // Where the line reaches its limit, only the part that fits is taken, or
-    // when none does the line break alone: the next segment goes on from
-    // there. (Done by masks as well, the common segment's count and length
-    // waited for this arithmetic, and the loop was slower.)
-    const int take = fits ? n : room & ~static_cast<int>(code);
-    const unsigned line_break = take == 0;
-    const Prefix& prefix = kPrefixes[line_break << 3 | code << 2 | open << 1 | first_tilde];
-    std::memcpy(o, prefix.bytes, sizeof prefix.bytes);
-    o += prefix.size;
-    b0.pairs_minus_8080_if(code != 0).store(o);
-    b1.pairs_minus_8080_if(code != 0).store(o + blocks::kWidth);
-    o += take;
+    const SegmentStart& start =
+        kSegmentStarts[code | static_cast<unsigned>(stops & 1u) << 1 | open << 2];
+    // (Unclamped: limit - count is below 0 only where the segment's first
+    // byte does not fit either, since an open run's line is never past 77.)
+    const bool fits = std::countr_zero((line_ends & single) | stop) <= start.limit - count;
+    // The common segment is written as if it fits, before the branch, and
+    // its count and length wait for nothing else.
+    std::memcpy(o, start.bytes, sizeof start.bytes);
+    const blocks::Block t0 = b0.pairs_minus_8080_if_bit(code);
+    const blocks::Block t1 = b1.pairs_minus_8080_if_bit(code);
+    t0.store(o + start.size);
+    t1.store(o + start.size + blocks::kWidth);
     if (fits) [[likely]] {
-      // The bytes after the last line end, or all of them on the same line.
-      // (The width of ends | 1 needs no test for zero, as a branch.)
-      const int no_end = ends == 0;
-      const int through_last_end = static_cast<int>(std::bit_width(ends | 1u)) - no_end;
-      count = n - through_last_end + ((count + static_cast<int>(prefix.size)) & -no_end);
+      // The bytes after the last line end, or all of them on the same line,
+      // chosen by masks too (63 ^ countl_zero is the highest bit's place: of
+      // ends << 1 | 1, the bytes through the last end).
+      const int through_last_end = 63 ^ std::countl_zero(ends << 1 | 1u);
+      const int no_end = -static_cast<int>(ends == 0);
+      count = static_cast<int>(n) - through_last_end +
+              ((count + static_cast<int>(start.size)) & no_end);
+      o += start.size + n;
       open = code;
       p += n;
       continue;
     }
+    // Where the line reaches its limit, only the part that fits is taken, or
+    // when none does the line break alone: the next segment goes on from
+    // there. Written again over what was written as if it fitted.
+    const int room = std::max(start.limit - count, 0);
+    const int take = room & ~static_cast<int>(code);
+    const unsigned line_break = take == 0;
+    const Prefix& prefix = kPrefixes[line_break << 3 | code << 2 | open << 1 | first_tilde];
+    std::memcpy(o, prefix.bytes, sizeof prefix.bytes);
+    o += prefix.size;
+    t0.store(o);
+    t1.store(o + blocks::kWidth);
+    o += take;
     // The part that fits is followed by the line break (after codes, their
     // run closed first): the next character would not fit either.
     const Prefix& after = kPrefixes[8u | code << 2 | code << 1];

@@ -202,6 +202,27 @@ TEST(FastPaths, HzEncoderMeetsTheLineLimitAnywhere) {
   }
 }
 
+// GB text whose runs of two-byte characters fill a line to every column up
+// to its limit (after 0 to 3 letters) and are followed by a byte of each
+// kind: the segment after a full run of codes has no room, or only for its
+// closing "~}", and must still take a line end at once.
+TEST(FastPaths, HzEncoderAfterALineFullOfCodes) {
+  const std::string filler(40, 'f');  // leaves the segments room to read 32 bytes
+  for (const std::string next : {"\r", "\n", "~", "x", "\xB0\xA1"}) {
+    Bytes text;
+    for (std::size_t letters = 0; letters < 4; ++letters) {
+      for (std::size_t codes = 30; codes <= 38; ++codes) {
+        std::string line(letters, 'a');
+        for (std::size_t i = 0; i < codes; ++i) line += "\xB0\xA1";
+        for (const std::string& piece : {line, next, filler, std::string("\n")})
+          text.insert(text.end(), piece.begin(), piece.end());
+      }
+    }
+    expect_as_reference([] { return CVTCODE(false); }, text, reference::to_hz(text, false),
+                        "GB text after a full line of codes");
+  }
+}
+
 std::vector<G2BCODE> tables() {
   std::vector<G2BCODE> all(2);
   all[0].load(testing::example_table());
