@@ -16,7 +16,6 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <optional>
