@@ -193,9 +193,10 @@ std::size_t transform_pairs_until(const unsigned char* in, const unsigned char* 
 }
 
 // Of 16 bytes, the ones that are the second byte of a two-byte character,
-// when byte 0 starts a character and `leads` marks the bytes that start a
-// two-byte character unless they are a second byte themselves. Eight bytes at
-// a time through a table.
+// when `leads` marks the bytes that start a two-byte character unless they
+// are a second byte themselves and byte 0 is (`first_is_second` 1) or is not
+// a second byte, for blocks taken one after another whatever their last byte
+// is. Eight bytes at a time through a table.
 struct SecondBytes {
   unsigned char mask[2][256];   // for a first byte that is (1) or is not (0) a second byte
   unsigned char carry[2][256];  // whether the byte after the eight is a second byte
@@ -215,14 +216,6 @@ struct SecondBytes {
 };
 inline constexpr SecondBytes kSecondBytes;
 
-inline unsigned second_bytes(unsigned leads) {
-  const unsigned low = leads & 0xFFu, high = (leads >> 8) & 0xFFu;
-  const unsigned carry = kSecondBytes.carry[0][low];
-  return kSecondBytes.mask[0][low] | unsigned{kSecondBytes.mask[carry][high]} << 8;
-}
-
-// The same when byte 0 may itself be a second byte (`first_is_second` 1),
-// for blocks taken one after another whatever their last byte is.
 inline unsigned second_bytes_after(unsigned leads, unsigned first_is_second) {
   const unsigned low = leads & 0xFFu, high = (leads >> 8) & 0xFFu;
   const unsigned carry = kSecondBytes.carry[first_is_second][low];

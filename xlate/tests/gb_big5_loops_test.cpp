@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,19 @@ std::string to_big5(const G2BCODE& table, const std::string& in, bool ztx, std::
 std::string to_gb(const G2BCODE& table, const std::string& in, std::size_t piece = 0) {
   Big5ToGb coder(table);
   return run(coder, in, piece);
+}
+
+// What the byte-by-byte reference loops give for the same text.
+std::span<const unsigned char> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+}
+std::string reference_big5(const G2BCODE& table, const std::string& in) {
+  const reference::Bytes out = reference::gb_to_big5(table, bytes_of(in), false);
+  return {out.begin(), out.end()};
+}
+std::string reference_gb(const G2BCODE& table, const std::string& in) {
+  const reference::Bytes out = reference::big5_to_gb(table, bytes_of(in));
+  return {out.begin(), out.end()};
 }
 
 struct TextCase {
@@ -223,17 +237,14 @@ TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
   for (int i = 0; i < 12; ++i) rest += i % 3 == 0 ? "zz\xA4\x40" : "\xD2\xBB\xA4\xA7";
   for (int i = 0; i < 20; ++i) rest += "\xD2\xBB";
   rest += "z\xD2\xBB\xA4\xA7";
-  const auto as_string = [](const reference::Bytes& b) { return std::string(b.begin(), b.end()); };
   for (const std::string& piece : pieces) {
     for (std::size_t at = 0; at < 40; ++at) {
       for (const char* before : {"\xA4\x40", "\xD2\xBB", "x"}) {
         std::string text = at % 2 == 1 ? "x" : "";
         while (text.size() < at) text += before;
         text = text.substr(0, at) + piece + rest;
-        const std::span<const unsigned char> bytes(
-            reinterpret_cast<const unsigned char*>(text.data()), text.size());
-        const std::string big5 = as_string(reference::gb_to_big5(table, bytes, false));
-        const std::string gb = as_string(reference::big5_to_gb(table, bytes));
+        const std::string big5 = reference_big5(table, text);
+        const std::string gb = reference_gb(table, text);
         for (const std::size_t cut : {std::size_t{0}, std::size_t{17}, std::size_t{35}}) {
           EXPECT_EQ(to_big5(table, text, false, cut), big5) << at << " " << cut;
           EXPECT_EQ(to_gb(table, text, cut), gb) << at << " " << cut;
@@ -259,12 +270,9 @@ TEST(Big5ToGb, EveryPlaceAtAChunksEndIsTheReference) {
   };
   std::string text;
   for (std::size_t i = 0; text.size() < 20000; ++i) text += lines[(i * 7) % lines.size()];
-  const auto as_string = [](const reference::Bytes& b) { return std::string(b.begin(), b.end()); };
   for (std::size_t from = 0; from < 40; ++from) {
     const std::string in = text.substr(from);
-    const std::span<const unsigned char> bytes(reinterpret_cast<const unsigned char*>(in.data()),
-                                               in.size());
-    const std::string gb = as_string(reference::big5_to_gb(table, bytes));
+    const std::string gb = reference_gb(table, in);
     for (const std::size_t cut : {std::size_t{0}, std::size_t{4099}, std::size_t{7001}})
       EXPECT_EQ(to_gb(table, in, cut), gb) << from << " " << cut;
   }
