@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ namespace zt {
 namespace {
 
 constexpr std::size_t kReadBufferSize = 1 << 18;
+constexpr std::align_val_t kPageAlignment{4096};
 
 std::string parent_of(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -111,6 +113,14 @@ mode_t creation_mode() {
 
 }  // namespace
 
+void FreePageAligned::operator()(unsigned char* bytes) const {
+  ::operator delete[](bytes, kPageAlignment);
+}
+
+IoBuffer io_buffer(std::size_t size) {
+  return IoBuffer(static_cast<unsigned char*>(::operator new[](size, kPageAlignment)));
+}
+
 std::optional<InputFile> InputFile::open(const std::string& path, Access access) {
   // O_NONBLOCK: opening a FIFO must not wait for a writer before it is refused.
   // A stream reader waits for the writer, as every reader of a pipe does; a
@@ -128,7 +138,7 @@ std::optional<InputFile> InputFile::open(const std::string& path, Access access)
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   InputFile file;
   file.fd_ = fd;
-  file.buf_ = std::make_unique_for_overwrite<unsigned char[]>(kReadBufferSize);
+  file.buf_ = io_buffer(kReadBufferSize);
   return file;
 }
 
@@ -233,7 +243,7 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   const std::string& target = resolved->path;
   const std::optional<FileId> input_id = input ? id_of_fd(input->fd_) : std::nullopt;
   OutputFile file;
-  file.buf_ = std::make_unique_for_overwrite<unsigned char[]>(kBufferSize);
+  file.buf_ = io_buffer(kBufferSize);
   file.folder_ = parent_of(target);
   const struct stat& st = resolved->st;
   const bool exists = resolved->exists;

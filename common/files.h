@@ -18,6 +18,17 @@
 
 namespace zt {
 
+// Memory for blocks that read() fills or write() takes, starting on a page.
+// The kernel copies between the page cache and such a block at full speed;
+// on some processors (AMD's Zen 3 here) its copy runs four times slower when
+// the user's bytes sit 1 to 31 bytes past the file's place in a page, which
+// is where a heap block's header leaves a block read from a page's start.
+struct FreePageAligned {
+  void operator()(unsigned char* bytes) const;
+};
+using IoBuffer = std::unique_ptr<unsigned char[], FreePageAligned>;
+IoBuffer io_buffer(std::size_t size);
+
 class InputFile {
  public:
   enum class Access {
@@ -54,7 +65,7 @@ class InputFile {
   InputFile() = default;
   int refill();
   int fd_ = -1;
-  std::unique_ptr<unsigned char[]> buf_;
+  IoBuffer buf_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
   bool failed_ = false;
@@ -120,7 +131,7 @@ class OutputFile {
   Placed place();
   void take_back(Placed how);
   int fd_ = -1;
-  std::unique_ptr<unsigned char[]> buf_;
+  IoBuffer buf_;
   std::size_t len_ = 0;
   bool failed_ = false;
   bool finished_ = false;

@@ -209,8 +209,7 @@ class BlockReader {
     return blocks_[k].size;
   }
   struct Block {
-    std::unique_ptr<unsigned char[]> bytes =
-        std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
+    zt::IoBuffer bytes = zt::io_buffer(kPumpBlockSize);
     std::size_t size = 0;
   };
   zt::InputFile& in_;
@@ -427,9 +426,8 @@ bool finish_pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, unsigned 
 // The pump without threads: read, convert and write a block at a time.
 template <class Coder>
 bool pump_in_turn(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
-  const auto input = std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
-  const auto output =
-      std::make_unique_for_overwrite<unsigned char[]>(Coder::max_output(kPumpBlockSize));
+  const zt::IoBuffer input = zt::io_buffer(kPumpBlockSize);
+  const zt::IoBuffer output = zt::io_buffer(Coder::max_output(kPumpBlockSize));
   for (;;) {
     const std::size_t size = in.read_block({input.get(), kPumpBlockSize});
     if (size == 0) break;
@@ -450,18 +448,16 @@ template <class Coder>
 bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t parts = pump_parts()) {
   parts = Splittable<Coder> ? std::clamp<std::size_t>(parts, 1, kPumpParts) : 1;
   struct Slot {
-    std::unique_ptr<unsigned char[]> input =
-        std::make_unique_for_overwrite<unsigned char[]>(kPumpBlockSize);
+    zt::IoBuffer input = zt::io_buffer(kPumpBlockSize);
     // Each part's output, in order.
-    std::unique_ptr<unsigned char[]> outputs[kPumpParts];
+    zt::IoBuffer outputs[kPumpParts];
     std::size_t sizes[kPumpParts] = {};
     std::size_t input_size = 0;
   };
   Slot slots[kPumpSlots];
   for (Slot& slot : slots) {
     for (std::size_t j = 0; j < parts; ++j) {
-      slot.outputs[j] =
-          std::make_unique_for_overwrite<unsigned char[]>(Coder::max_output(kPumpBlockSize));
+      slot.outputs[j] = zt::io_buffer(Coder::max_output(kPumpBlockSize));
     }
   }
   BlockRing ring;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -95,6 +96,20 @@ TEST(InputFile, ReadBlockFillsTheCallersBuffer) {
   EXPECT_EQ(all, bytes);
   EXPECT_EQ(sizes, (std::vector<std::size_t>{300000, 300000, 99999}));
   EXPECT_FALSE(in->failed());
+}
+
+// The kernel's copy is fast only between places that lie alike in their
+// pages: blocks for read() and write() start on a page, whatever their size.
+TEST(IoBuffer, StartsOnAPage) {
+  for (const std::size_t size : {std::size_t{1}, std::size_t{4096}, std::size_t{1} << 18}) {
+    const zt::IoBuffer a = zt::io_buffer(size);
+    const zt::IoBuffer b = zt::io_buffer(size);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(a.get()) % 4096, 0u) << size;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(b.get()) % 4096, 0u) << size;
+    a[size - 1] = 1;  // the whole size is there
+    b[size - 1] = 2;
+    EXPECT_NE(a.get(), b.get());
+  }
 }
 
 // Truncate mode: a file that held more is emptied first, a new one is
