@@ -243,7 +243,6 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   const std::string& target = resolved->path;
   const std::optional<FileId> input_id = input ? id_of_fd(input->fd_) : std::nullopt;
   OutputFile file;
-  file.buf_ = io_buffer(kBufferSize);
   file.folder_ = parent_of(target);
   const struct stat& st = resolved->st;
   const bool exists = resolved->exists;
@@ -301,6 +300,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     discard();
     fd_ = std::exchange(other.fd_, -1);
     buf_ = std::move(other.buf_);
+    room_ = std::exchange(other.room_, 0);
     len_ = std::exchange(other.len_, 0);
     failed_ = other.failed_;
     finished_ = std::exchange(other.finished_, false);
@@ -335,6 +335,17 @@ void OutputFile::drain() {
   len_ = 0;
 }
 
+// A file written only through write_through() (each piece of a cut file)
+// never needs the buffer: it is made when the first byte is buffered.
+void OutputFile::make_room() {
+  if (buf_) {
+    drain();
+    return;
+  }
+  buf_ = io_buffer(kBufferSize);
+  room_ = kBufferSize;
+}
+
 void OutputFile::write(std::span<const unsigned char> bytes) {
   if (bytes.empty()) return;  // its data() may be null, which memcpy must not see
   if (bytes.size() >= kBufferSize) {
@@ -342,7 +353,7 @@ void OutputFile::write(std::span<const unsigned char> bytes) {
     if (!failed_ && !write_all(fd_, bytes.data(), bytes.size())) failed_ = true;
     return;
   }
-  if (len_ + bytes.size() > kBufferSize) drain();
+  if (len_ + bytes.size() > room_) make_room();
   std::memcpy(buf_.get() + len_, bytes.data(), bytes.size());
   len_ += bytes.size();
 }

@@ -100,7 +100,7 @@ class OutputFile {
   ~OutputFile();
 
   void put(unsigned char byte) {
-    if (len_ == kBufferSize) drain();
+    if (len_ == room_) make_room();
     buf_[len_++] = byte;
   }
   void write(std::span<const unsigned char> bytes);
@@ -125,13 +125,15 @@ class OutputFile {
   friend bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed);
   static OpenedOutput open(const std::string& path, Mode mode, const InputFile* input);
   void drain();
+  void make_room();
   void discard();
   // How a replacement went in, so that put_in_place() can take it back.
   enum class Placed { Failed, Exchanged, Created, Replaced };
   Placed place();
   void take_back(Placed how);
   int fd_ = -1;
-  IoBuffer buf_;
+  IoBuffer buf_;  // made at the first byte buffered
+  std::size_t room_ = 0;
   std::size_t len_ = 0;
   bool failed_ = false;
   bool finished_ = false;
