@@ -1,11 +1,10 @@
 // Streams a whole input through a coder (feed(bytes, out) -> end of output,
 // and finish(out) where the coder has one) into an output.
 //
-// Reading and writing overlap with converting: a reader thread fills input
-// blocks, the calling thread converts them, a writer thread writes what they
-// gave, through a ring of a few large blocks (memory stays flat whatever the
-// file's size). On two processors a conversion then takes about as long as
-// the longer of its I/O and its coding, not their sum.
+// Blocks are read, converted and written by a few workers at once (see
+// BlockRelay), each with blocks of its own: memory stays flat whatever the
+// file's size. On two processors a conversion then takes about half as long
+// as its reading, coding and writing one after the other.
 #pragma once
 
 #include <pthread.h>
@@ -16,6 +15,8 @@
 #include <condition_variable>
 #include <csignal>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -226,10 +227,10 @@ class BlockReader {
 // single-byte line end, for example): fresh_from(bytes, from) gives the first
 // such place at or after `from` in bytes (bytes.size() when there is none),
 // fresh() a coder in that state, and is_fresh() whether a coder is in it.
-// The pump converts the parts of a block between such places at once, each
-// but the first on a thread of its own through fresh(), and keeps a part
-// only when the coder is fresh after the parts before it: otherwise the
-// coder converts that part itself, as without the split.
+// The pump converts a block from such a place on with fresh(), before the
+// blocks ahead of it are done, and keeps that output only when the coder is
+// fresh there after the blocks before it: otherwise the coder converts that
+// part itself, as without the split.
 template <class Coder>
 concept Splittable = requires(const Coder& c, std::span<const unsigned char> bytes) {
   { c.fresh() } -> std::same_as<Coder>;
@@ -237,10 +238,10 @@ concept Splittable = requires(const Coder& c, std::span<const unsigned char> byt
   { c.is_fresh() } -> std::same_as<bool>;
 };
 
-// How many parts a block is converted in at most: one per processor, up to
-// kPumpParts (a part much shorter than a block would cost more in handing
-// over than it saves).
-inline constexpr std::size_t kPumpParts = 4;
+// How many workers a pump has at most: one per processor, up to
+// kPumpWorkers (the blocks are written in turn, and beyond a few workers
+// the writing alone takes longer than the converting).
+inline constexpr std::size_t kPumpWorkers = 4;
 // Keeps the calling thread on one processor (false when the system refuses).
 inline bool stay_on(int processor) {
 #ifdef __linux__
@@ -254,17 +255,17 @@ inline bool stay_on(int processor) {
 #endif
 }
 
-// The processors of a pump's converters, where the process may use no more
-// processors than there are converters (a small machine, or a "taskset"):
-// the caller keeps the one it runs on and each helper gets another, so that
-// the parts of a block are converted side by side. Left to itself, the
-// system wakes a helper on the processor of the thread that woke it and
-// keeps it there, behind that thread, while the other processor only reads
-// and writes. With more processors to spare it places them well, and they
-// are left free. The caller's own choice is put back when this goes.
-class ConverterPlaces {
+// The processors of a pump's workers, where the process may use no more
+// processors than there are workers (a small machine, or a "taskset"): the
+// caller keeps the one it runs on and each helper gets another, so that the
+// blocks are converted side by side. Left to itself, the system wakes a
+// helper on the processor of the thread that woke it and keeps it there,
+// behind that thread, while another processor sits idle. With more
+// processors to spare it places them well, and they are left free. The
+// caller's own choice is put back when this goes.
+class WorkerPlaces {
  public:
-  explicit ConverterPlaces(std::size_t helpers) {
+  explicit WorkerPlaces(std::size_t helpers) {
     std::fill(std::begin(helper_), std::end(helper_), -1);
 #ifdef __linux__
     if (helpers == 0 || helpers >= std::size(helper_)) return;
@@ -281,126 +282,27 @@ class ConverterPlaces {
     kept_ = stay_on(mine);
 #endif
   }
-  ConverterPlaces(const ConverterPlaces&) = delete;
-  ConverterPlaces& operator=(const ConverterPlaces&) = delete;
-  ~ConverterPlaces() {
+  WorkerPlaces(const WorkerPlaces&) = delete;
+  WorkerPlaces& operator=(const WorkerPlaces&) = delete;
+  ~WorkerPlaces() {
 #ifdef __linux__
     if (kept_) sched_setaffinity(0, sizeof allowed_, &allowed_);
 #endif
   }
   // Helper j's processor, or -1 where it is left to the system.
-  const int* helpers() const {
-    return helper_;
+  int helper(std::size_t j) const {
+    return helper_[j];
   }
 
  private:
-  int helper_[kPumpParts];
+  int helper_[kPumpWorkers];
 #ifdef __linux__
   cpu_set_t allowed_{};
 #endif
   bool kept_ = false;
 };
 
-// The parts of a block after the first, offered to helper threads: a helper
-// claims the next part that nobody has taken and converts it with a fresh
-// coder of its own. The caller converts the first part itself, then takes
-// each later part that no helper has claimed yet, so that a helper which the
-// system runs late (on the caller's own processor, say) only leaves the
-// caller converting the block alone.
-template <class Coder>
-class PartCrew {
- public:
-  struct Part {
-    std::optional<Coder> coder;  // a fresh one, for a helper
-    std::span<const unsigned char> bytes;
-    unsigned char* out = nullptr;
-    unsigned char* end = nullptr;  // the end of what a helper wrote
-  };
-
-  // Up to `helpers` threads, as many as the system gives (see started()),
-  // helper j on processor processors[j] where that is 0 or more.
-  PartCrew(std::size_t helpers, const int* processors) {
-    for (std::size_t j = 0; j < std::min(helpers, kMostHelpers); ++j) {
-      const int processor = processors[j];
-      threads_[j] = std::make_unique<QuietThread>([this, processor] {
-        if (processor >= 0) stay_on(processor);
-        work();
-      });
-      if (!threads_[j]->started()) {
-        threads_[j].reset();
-        break;
-      }
-      ++started_;
-    }
-  }
-  PartCrew(const PartCrew&) = delete;
-  PartCrew& operator=(const PartCrew&) = delete;
-  ~PartCrew() {
-    {
-      std::lock_guard lock(mutex_);
-      quit_ = true;
-    }
-    offered_.notify_all();
-    for (auto& thread : threads_) thread.reset();  // joined while the rest is still here
-  }
-  std::size_t started() const { return started_; }
-
-  // Parts 1 to count - 1 of `parts` are there to be claimed.
-  void offer(Part* parts, std::size_t count) {
-    {
-      std::lock_guard lock(mutex_);
-      parts_ = parts;
-      count_ = count;
-      next_ = 1;
-      std::fill(std::begin(done_), std::end(done_), false);
-    }
-    offered_.notify_all();
-  }
-  // The caller, at part j (in order): true when it is to convert the part
-  // itself, no helper having claimed it.
-  bool take(std::size_t j) {
-    std::lock_guard lock(mutex_);
-    if (next_ != j) return false;
-    ++next_;
-    return true;
-  }
-  // The caller: waits until the helper that claimed part j is done with it.
-  void wait(std::size_t j) {
-    std::unique_lock lock(mutex_);
-    finished_.wait(lock, [&] { return done_[j]; });
-  }
-
- private:
-  static constexpr std::size_t kMostHelpers = kPumpParts - 1;
-  void work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      offered_.wait(lock, [&] { return quit_ || next_ < count_; });
-      if (quit_) return;
-      const std::size_t j = next_++;
-      Part& part = parts_[j];
-      lock.unlock();
-      part.end = part.coder->feed(part.bytes, part.out);
-      lock.lock();
-      done_[j] = true;
-      lock.unlock();
-      finished_.notify_one();
-      lock.lock();
-    }
-  }
-  std::mutex mutex_;
-  // Helpers wait for parts (or the end), the caller for a claimed part.
-  std::condition_variable offered_, finished_;
-  Part* parts_ = nullptr;
-  std::size_t count_ = 0;  // parts 1 to count_ - 1 are offered
-  std::size_t next_ = 0;   // the next part not yet claimed
-  bool done_[kPumpParts] = {};
-  bool quit_ = false;
-  std::unique_ptr<QuietThread> threads_[kMostHelpers];
-  std::size_t started_ = 0;
-};
-
-inline std::size_t pump_parts() {
+inline std::size_t pump_workers() {
   std::size_t processors = std::thread::hardware_concurrency();
 #ifdef __linux__
   // The processors this process may run on (taskset, a container's share).
@@ -409,140 +311,174 @@ inline std::size_t pump_parts() {
     processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
   }
 #endif
-  return std::clamp<std::size_t>(processors, 1, kPumpParts);
+  return std::clamp<std::size_t>(processors, 1, kPumpWorkers);
 }
 
-// The end of a pump: what the coder still holds (where it has finish()), and
-// whether the input was read whole.
+// The blocks of a pump, shared by its workers: each worker reads the next
+// block of the input (in order, one reader at a time), converts it, waits
+// for the block's turn, writes what it gave and passes the turn on. So a
+// block is read, converted and written on one processor, from its cache,
+// while the other workers convert theirs; only the reads and the writes go
+// one after the other.
+//
+// The coder that carries the state from block to block is used only by the
+// worker whose turn it is. A worker that gets its block before that turn
+// converts the block from its first fresh place on with a fresh coder of
+// its own; at the turn the carried coder converts the bytes before that
+// place, and the fresh coder's output is kept, and the fresh coder carried
+// on, when the carried coder is then fresh. Otherwise the carried coder
+// converts the rest of the block itself.
 template <class Coder>
-bool finish_pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, unsigned char* room) {
-  if (out.failed()) return true;
-  if constexpr (requires { coder.finish(room); }) {
-    out.write_through({room, static_cast<std::size_t>(coder.finish(room) - room)});
-  }
-  return !in.failed();
-}
+class BlockRelay {
+ public:
+  BlockRelay(zt::InputFile& in, zt::OutputFile& out, Coder& coder)
+      : in_(in), out_(out), carried_(coder), fresh_(fresh_of(coder)) {}
+  BlockRelay(const BlockRelay&) = delete;
+  BlockRelay& operator=(const BlockRelay&) = delete;
 
-// The pump without threads: read, convert and write a block at a time.
-template <class Coder>
-bool pump_in_turn(zt::InputFile& in, zt::OutputFile& out, Coder& coder) {
-  const zt::IoBuffer input = zt::io_buffer(kPumpBlockSize);
-  const zt::IoBuffer output = zt::io_buffer(Coder::max_output(kPumpBlockSize));
-  for (;;) {
-    const std::size_t size = in.read_block({input.get(), kPumpBlockSize});
-    if (size == 0) break;
-    unsigned char* const end = coder.feed({input.get(), size}, output.get());
-    out.write_through({output.get(), static_cast<std::size_t>(end - output.get())});
-    if (out.failed() || size < kPumpBlockSize) break;
+  // A worker's loop, until the input has ended (or a write failed).
+  void work() {
+    const zt::IoBuffer input = zt::io_buffer(kPumpBlockSize);
+    // The carried coder's output before the fresh place, then the fresh
+    // coder's from body_at on: one write a block.
+    const zt::IoBuffer output = zt::io_buffer(2 * Coder::max_output(kPumpBlockSize) + kPage);
+    zt::IoBuffer head;
+    if constexpr (Splittable<Coder>) head = zt::io_buffer(Coder::max_output(kPumpBlockSize));
+    std::size_t size = 0;
+    std::uint64_t number = 0;
+    while (read(input.get(), &size, &number)) {
+      const std::span<const unsigned char> block(input.get(), size);
+      std::size_t fresh_at = 0;
+      std::size_t body_at = 0;
+      unsigned char* end = output.get();
+      std::optional<Coder> fresh;
+      if constexpr (Splittable<Coder>) {
+        if (!is_turn(number)) {
+          fresh_at = fresh_.fresh_from(block, 0);
+          if (fresh_at < size) {
+            body_at = half_a_page_on(Coder::max_output(fresh_at));
+            fresh.emplace(fresh_);
+            end = fresh->feed(block.subspan(fresh_at), output.get() + body_at);
+          }
+        }
+      }
+      wait_turn(number);
+      unsigned char* begin = output.get();
+      if (!fresh) {
+        end = carried_.feed(block, begin);
+      } else {
+        const auto length =
+            static_cast<std::size_t>(carried_.feed(block.first(fresh_at), head.get()) - head.get());
+        begin = output.get() + body_at - length;
+        std::memcpy(begin, head.get(), length);
+        if (carried_.is_fresh()) {
+          carried_ = std::move(*fresh);
+        } else {
+          end = carried_.feed(block.subspan(fresh_at), output.get() + body_at);
+        }
+      }
+      out_.write_through({begin, static_cast<std::size_t>(end - begin)});
+      if (out_.failed()) stop_reading();
+      pass_turn(number);
+    }
   }
-  return finish_pump(in, out, coder, output.get());
-}
+
+ private:
+  static constexpr std::size_t kPage = 4096;
+  static Coder fresh_of(const Coder& coder) {
+    if constexpr (Splittable<Coder>) {
+      return coder.fresh();
+    } else {
+      return coder;
+    }
+  }
+  // The first place at or after n that lies half a page into a page. The
+  // kernel copies the output at full speed unless the user's bytes lie 1 to
+  // 31 bytes before the file's place in a page (see zt::IoBuffer); an entry
+  // whose output is as long as its input writes each block from a page's
+  // start in the file, and a few bytes of head before a body that began at
+  // a page would lie just there.
+  static constexpr std::size_t half_a_page_on(std::size_t n) {
+    return (n + kPage / 2 + kPage - 1) / kPage * kPage - kPage / 2;
+  }
+  // The next block into `bytes`, and its number: false at the end of the
+  // input, after a read error, or once reading is stopped.
+  bool read(unsigned char* bytes, std::size_t* size, std::uint64_t* number) {
+    const std::lock_guard lock(read_mutex_);
+    if (input_done_) return false;
+    *size = in_.read_block({bytes, kPumpBlockSize});
+    // A short block is the last (or the read failed).
+    input_done_ = *size < kPumpBlockSize;
+    if (*size == 0) return false;
+    *number = next_number_++;
+    return true;
+  }
+  void stop_reading() {
+    const std::lock_guard lock(read_mutex_);
+    input_done_ = true;
+  }
+  bool is_turn(std::uint64_t number) {
+    const std::lock_guard lock(turn_mutex_);
+    return turn_ == number;
+  }
+  // The blocks not yet written are held by distinct workers and numbered
+  // from turn_ on, at most kPumpWorkers of them: each has a condition of
+  // its own.
+  void wait_turn(std::uint64_t number) {
+    std::unique_lock lock(turn_mutex_);
+    turns_[number % kPumpWorkers].wait(lock, [&] { return turn_ == number; });
+  }
+  void pass_turn(std::uint64_t number) {
+    {
+      const std::lock_guard lock(turn_mutex_);
+      turn_ = number + 1;
+    }
+    turns_[(number + 1) % kPumpWorkers].notify_one();
+  }
+
+  zt::InputFile& in_;
+  zt::OutputFile& out_;
+  Coder& carried_;
+  const Coder fresh_;  // copied for each block converted ahead of its turn
+  std::mutex read_mutex_;
+  std::uint64_t next_number_ = 0;
+  bool input_done_ = false;
+  std::mutex turn_mutex_;
+  std::condition_variable turns_[kPumpWorkers];
+  std::uint64_t turn_ = 0;
+};
 
 // False when reading failed. A failed write stops the pump; commit() reports it.
-// Blocks are read straight into the ring and the coder writes into the buffers
-// that go straight to the output file: no copy on either side. A Splittable
-// coder's blocks go in up to `parts` parts at once (1 to kPumpParts), fewer
-// when the system gives fewer threads; with no reader or writer thread the
-// blocks go in turn.
+// Blocks are read straight into each worker's buffer and the coder writes
+// into the buffer that goes straight to the output file: no copy on either
+// side. A Splittable coder gets up to `workers` workers (1 to kPumpWorkers),
+// fewer when the system gives fewer threads: the calling thread and helpers;
+// another coder one, the calling thread.
 template <class Coder>
-bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder, std::size_t parts = pump_parts()) {
-  parts = Splittable<Coder> ? std::clamp<std::size_t>(parts, 1, kPumpParts) : 1;
-  struct Slot {
-    zt::IoBuffer input = zt::io_buffer(kPumpBlockSize);
-    // Each part's output, in order.
-    zt::IoBuffer outputs[kPumpParts];
-    std::size_t sizes[kPumpParts] = {};
-    std::size_t input_size = 0;
-  };
-  Slot slots[kPumpSlots];
-  for (Slot& slot : slots) {
-    for (std::size_t j = 0; j < parts; ++j) {
-      slot.outputs[j] = zt::io_buffer(Coder::max_output(kPumpBlockSize));
-    }
-  }
-  BlockRing ring;
-  bool threaded = false;
+bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder,
+          std::size_t workers = pump_workers()) {
+  workers = Splittable<Coder> ? std::clamp<std::size_t>(workers, 1, kPumpWorkers) : 1;
   {
-    const QuietThread reader([&] {
-      read_ahead(ring, [&](std::size_t k) {
-        slots[k].input_size = in.read_block({slots[k].input.get(), kPumpBlockSize});
-        return slots[k].input_size;
+    BlockRelay<Coder> relay(in, out, coder);
+    const WorkerPlaces places(workers - 1);
+    std::unique_ptr<QuietThread> helpers[kPumpWorkers - 1];
+    for (std::size_t j = 0; j + 1 < workers; ++j) {
+      const int processor = places.helper(j);
+      helpers[j] = std::make_unique<QuietThread>([&relay, processor] {
+        if (processor >= 0) stay_on(processor);
+        relay.work();
       });
-    });
-    const QuietThread writer([&] {
-      std::size_t k = 0;
-      while (ring.wait_converted(&k)) {
-        for (std::size_t j = 0; j < parts; ++j) {
-          out.write_through({slots[k].outputs[j].get(), slots[k].sizes[j]});
-        }
-        if (out.failed()) {
-          ring.stop();
-          return;
-        }
-        ring.written();
-      }
-    });
-    threaded = reader.started() && writer.started();
-    if (!threaded) {
-      ring.stop();  // nothing was read yet
-    } else {
-      const ConverterPlaces places(parts - 1);
-      PartCrew<Coder> crew(parts - 1, places.helpers());
-      const std::size_t usable = 1 + crew.started();
-      ring.go();
-      std::size_t k = 0;
-      while (ring.wait_read(&k)) {
-        Slot& slot = slots[k];
-        const std::span<const unsigned char> input(slot.input.get(), slot.input_size);
-        // The parts begin at fresh places near each share of the block.
-        std::size_t starts[kPumpParts + 1] = {0};
-        std::size_t count = 1;
-        if constexpr (Splittable<Coder>) {
-          for (std::size_t j = 1; j < usable; ++j) {
-            const std::size_t from = std::max(j * input.size() / usable, starts[count - 1] + 1);
-            const std::size_t at = coder.fresh_from(input, from);
-            if (at >= input.size()) break;
-            starts[count++] = at;
-          }
-        }
-        starts[count] = input.size();
-        const auto part = [&](std::size_t j) {
-          return input.subspan(starts[j], starts[j + 1] - starts[j]);
-        };
-        typename PartCrew<Coder>::Part offered[kPumpParts];
-        if constexpr (Splittable<Coder>) {
-          for (std::size_t j = 1; j < count; ++j) {
-            offered[j].coder.emplace(coder.fresh());
-            offered[j].bytes = part(j);
-            offered[j].out = slot.outputs[j].get();
-          }
-          if (count > 1) crew.offer(offered, count);
-        }
-        slot.sizes[0] = static_cast<std::size_t>(coder.feed(part(0), slot.outputs[0].get()) -
-                                                 slot.outputs[0].get());
-        if constexpr (Splittable<Coder>) {
-          for (std::size_t j = 1; j < count; ++j) {
-            bool kept = false;
-            if (!crew.take(j)) {
-              crew.wait(j);
-              kept = coder.is_fresh();
-            }
-            // A helper's part is kept where the coder is fresh after the
-            // parts before it; otherwise the coder converts it itself.
-            unsigned char* const end =
-                kept ? offered[j].end : coder.feed(part(j), slot.outputs[j].get());
-            if (kept) coder = std::move(*offered[j].coder);
-            slot.sizes[j] = static_cast<std::size_t>(end - slot.outputs[j].get());
-          }
-        }
-        for (std::size_t j = count; j < parts; ++j) slot.sizes[j] = 0;
-        ring.converted();
-      }
-      ring.conversion_ended();
+      if (!helpers[j]->started()) break;
     }
+    relay.work();
+  }  // the helpers are joined here, before the relay goes
+  if (out.failed()) return !in.failed();
+  if constexpr (requires { coder.finish(nullptr); }) {
+    const zt::IoBuffer room = zt::io_buffer(Coder::max_output(0));
+    out.write_through(
+        {room.get(), static_cast<std::size_t>(coder.finish(room.get()) - room.get())});
   }
-  if (!threaded) return pump_in_turn(in, out, coder);
-  return finish_pump(in, out, coder, slots[0].outputs[0].get());
+  return !in.failed();
 }
 
 }  // namespace xlate

@@ -1,7 +1,7 @@
-// The pump's ring of blocks against the coders fed the whole text at once:
-// files shorter than a block, of whole blocks, a byte either side, and far
-// longer than the ring, so that every block boundary and every reuse of a
-// slot is crossed; and a failed write stops it with the ring full.
+// The pump's workers against the coders fed the whole text at once: files
+// shorter than a block, of whole blocks, a byte either side, and of many
+// more blocks than workers, so that every block boundary and every worker's
+// next block is crossed; and a failed write stops it.
 #include "coder_pump.h"
 
 #include <gtest/gtest.h>
@@ -55,25 +55,25 @@ std::string first_difference(const std::string& got, const std::string& expected
          std::to_string(got.size()) + " (expected " + std::to_string(expected.size()) + ")";
 }
 
-// The pump's output in one part, after checking that every other number of
-// parts gives the same.
+// The pump's output with one worker, after checking that every other number
+// of workers gives the same.
 template <class Coder>
 std::string pumped(const zt::testing::Scratch& dir, const Bytes& input, const Coder& coder) {
   dir.write("in", as_string(input));
   std::string one;
-  for (std::size_t parts = 1; parts <= kPumpParts; ++parts) {
+  for (std::size_t workers = 1; workers <= kPumpWorkers; ++workers) {
     auto in = zt::InputFile::open(dir.path("in").string(), zt::InputFile::Access::Seekable);
     auto out = zt::OutputFile::create(dir.path("out").string(), zt::OutputFile::Mode::Truncate);
     EXPECT_TRUE(in && out);
     if (!in || !out) return {};
     Coder own = coder;
-    EXPECT_TRUE(pump(*in, *out, own, parts));
+    EXPECT_TRUE(pump(*in, *out, own, workers));
     EXPECT_TRUE(out->commit());
     const std::string got = dir.read("out").value_or("");
-    if (parts == 1) {
+    if (workers == 1) {
       one = got;
     } else {
-      EXPECT_EQ(first_difference(got, one), "same") << "in " << parts << " parts";
+      EXPECT_EQ(first_difference(got, one), "same") << "with " << workers << " workers";
     }
   }
   return one;
@@ -88,9 +88,9 @@ TEST(CoderPump, EveryFileSizeGivesTheWholeConversion) {
                                           block - 1,
                                           block,
                                           block + 1,
-                                          kPumpSlots * block,
-                                          kPumpSlots * block + 1,
-                                          3 * kPumpSlots * block + 12345};
+                                          kPumpWorkers * block,
+                                          kPumpWorkers * block + 1,
+                                          3 * kPumpWorkers * block + 12345};
   for (const std::size_t size : sizes) {
     const Bytes gb = gb_text(size);
     const Bytes hz = reference::to_hz(gb, false);
@@ -103,13 +103,13 @@ TEST(CoderPump, EveryFileSizeGivesTheWholeConversion) {
 }
 
 // HZ whose GB runs hold line feeds as bytes of their pairs: after a LF the
-// decoder is mostly not in the ASCII state, and the pump's halves must not
+// decoder is mostly not in the ASCII state, and the pump's blocks must not
 // be taken from a fresh decoder there.
 TEST(CoderPump, HzWithLineFeedsInsideItsRuns) {
   const zt::testing::Scratch dir;
   Bytes hz;
   const std::string runs[] = {"~{0!\nE", "12\n4~}", "~{\n\n\n", "ab\ncd", "~}x\n", "~{~}\n"};
-  for (std::size_t k = 0; hz.size() < 3 * kPumpSlots * kPumpBlockSize; ++k) {
+  for (std::size_t k = 0; hz.size() < 3 * kPumpWorkers * kPumpBlockSize; ++k) {
     const std::string& run = runs[(k * 7 + k / 5) % std::size(runs)];
     hz.insert(hz.end(), run.begin(), run.end());
   }
@@ -126,7 +126,7 @@ TEST(CoderPump, GbBig5EntriesGiveTheWholeConversion) {
   G2BCODE table;
   table.load(table_bytes);
   for (const std::size_t size :
-       {std::size_t{100}, kPumpBlockSize + 1, 3 * kPumpSlots * kPumpBlockSize + 12345}) {
+       {std::size_t{100}, kPumpBlockSize + 1, 3 * kPumpWorkers * kPumpBlockSize + 12345}) {
     const Bytes text = gb_text(size);
     for (const bool ztx : {false, true}) {
       EXPECT_EQ(first_difference(pumped(dir, text, GbToBig5(table, ztx)),
@@ -159,7 +159,7 @@ TEST(CoderPump, OnTwoProcessorsTheCallersChoiceComesBack) {
   if (chosen < 2) GTEST_SKIP() << "needs two processors to run on";
   ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
   const zt::testing::Scratch dir;
-  const Bytes gb = gb_text(3 * kPumpSlots * kPumpBlockSize + 12345);
+  const Bytes gb = gb_text(3 * kPumpWorkers * kPumpBlockSize + 12345);
   const Bytes hz = reference::to_hz(gb, false);
   EXPECT_EQ(first_difference(pumped(dir, gb, CVTCODE(false)), as_string(hz)), "same");
   EXPECT_EQ(first_difference(pumped(dir, hz, HzDecoder()), as_string(reference::hz_to_gb(hz))),
@@ -170,9 +170,9 @@ TEST(CoderPump, OnTwoProcessorsTheCallersChoiceComesBack) {
   sched_setaffinity(0, sizeof before, &before);
 }
 
-TEST(CoderPump, AFailedWriteStopsItWithTheRingFull) {
+TEST(CoderPump, AFailedWriteStopsIt) {
   const zt::testing::Scratch dir;
-  dir.write("in", as_string(gb_text(4 * kPumpSlots * kPumpBlockSize)));
+  dir.write("in", as_string(gb_text(4 * kPumpWorkers * kPumpBlockSize)));
   auto in = zt::InputFile::open(dir.path("in").string(), zt::InputFile::Access::Seekable);
   auto out = zt::OutputFile::create("/dev/full", zt::OutputFile::Mode::Truncate);
   ASSERT_TRUE(in && out);

@@ -123,8 +123,8 @@ TEST(XlateFaults, ReadOnlyFolder) {
 }
 
 // A user at the limit of processes and threads ("ulimit -u") gets no thread
-// for reading ahead or converting in parts: every entry still converts, in
-// turn, exactly as without the limit.
+// for converting blocks side by side or reading ahead: every entry still
+// converts, in turn, exactly as without the limit.
 TEST(XlateFaults, NoThreadsLeftConvertsInTurn) {
   if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
   Scratch dir;
@@ -136,8 +136,8 @@ TEST(XlateFaults, NoThreadsLeftConvertsInTurn) {
   dir.write("g.txt", text);
   std::ifstream table(std::string(ZT_SOURCE_DIR) + "/data/GB2BIG.TAB", std::ios::binary);
   dir.write("GB2BIG.TAB", std::string(std::istreambuf_iterator<char>(table), {}));
-  // 1: the program itself and no thread; 2 and 3: some of the pump's
-  // threads; 4: the pump's and one for converting in parts.
+  // 1: the program itself and no thread; 2 to 4: one to three of the
+  // pump's helpers (on a machine of more processors), the cutter's reader.
   for (long limit = 1; limit <= 4; ++limit) {
     RunOptions limited_options = as_nobody();
     limited_options.process_limit = limit;
