@@ -43,21 +43,18 @@ struct Resolved {
 // loop or a chain the system would not follow.
 std::optional<Resolved> resolve_links(std::string path) {
   Resolved resolved;
-  resolved.exists = stat(path.c_str(), &resolved.st) == 0;
-  if (!resolved.exists && errno == ELOOP) return std::nullopt;
   struct stat st {};
+  bool there = lstat(path.c_str(), &st) == 0;
+  if (!there && errno == ELOOP) return std::nullopt;
+  if (!there || !S_ISLNK(st.st_mode)) {  // no link (a new name among them): one look
+    resolved.exists = there;
+    resolved.st = st;
+    resolved.path = std::move(path);
+    return resolved;
+  }
+  // The system's own limit is asked first (ELOOP), then the chain followed.
+  if (stat(path.c_str(), &resolved.st) != 0 && errno == ELOOP) return std::nullopt;
   for (int followed = 0;; ++followed) {
-    const bool there = lstat(path.c_str(), &st) == 0;
-    if (!there && errno == ELOOP) return std::nullopt;
-    if (!there || !S_ISLNK(st.st_mode)) {
-      // The first look holds for a name that was no link and has not
-      // changed between the two looks (the most common case: a new name);
-      // any other is looked at again where it ends.
-      if (followed > 0 || there != resolved.exists)
-        resolved.exists = stat(path.c_str(), &resolved.st) == 0;
-      resolved.path = std::move(path);
-      return resolved;
-    }
     if (followed == kMaxLinks) return std::nullopt;
     std::string target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 4096) + 1, '\0');
     const ssize_t n = readlink(path.c_str(), target.data(), target.size());
@@ -67,6 +64,13 @@ std::optional<Resolved> resolve_links(std::string path) {
       path = std::move(target);
     } else {
       path = parent_of(path).append("/").append(target);
+    }
+    there = lstat(path.c_str(), &st) == 0;
+    if (!there && errno == ELOOP) return std::nullopt;
+    if (!there || !S_ISLNK(st.st_mode)) {
+      resolved.exists = stat(path.c_str(), &resolved.st) == 0;
+      resolved.path = std::move(path);
+      return resolved;
     }
   }
 }

@@ -93,13 +93,16 @@ bool piece_hits_input(const std::string& stem, const std::string& input_path,
 
 namespace {
 
-std::optional<zt::OutputFile> open_piece(
-    const std::string& stem, std::uint64_t number,
-    const std::function<void(const std::string& piece)>& piece_created) {
+zt::OpenedOutput open_piece(const zt::InputFile& in, const std::string& stem, std::uint64_t number,
+                            const std::function<void(const std::string& piece)>& piece_created) {
   const std::string name = piece_name(stem, number);
-  auto piece = zt::OutputFile::create(name, zt::OutputFile::Mode::Truncate);
-  if (piece) piece_created(name);
+  auto piece = zt::OutputFile::create_apart_from(name, zt::OutputFile::Mode::Truncate, in);
+  if (piece.file) piece_created(name);
   return piece;
+}
+
+CutResult failed_open(const zt::OpenedOutput& piece) {
+  return piece.is_input ? CutResult::PieceIsInput : CutResult::PieceFailed;
 }
 
 }  // namespace
@@ -107,8 +110,9 @@ std::optional<zt::OutputFile> open_piece(
 CutResult cut_file(zt::InputFile& in, const std::string& stem,
                    const std::function<void(const std::string& piece)>& piece_created) {
   std::uint64_t number = 1;
-  auto piece = open_piece(stem, number, piece_created);
-  if (!piece) return CutResult::PieceFailed;
+  zt::OpenedOutput opened = open_piece(in, stem, number, piece_created);
+  if (!opened.file) return failed_open(opened);
+  zt::OutputFile* piece = &*opened.file;
   PieceCutter cutter;
   // The pieces are written from the blocks read ahead, with no copy: reading
   // goes on while pieces are created and written.
@@ -121,8 +125,9 @@ CutResult cut_file(zt::InputFile& in, const std::string& stem,
       if (!step.piece_full) continue;
       // Start a new piece.
       if (!piece->commit()) return CutResult::PieceFailed;
-      piece = open_piece(stem, ++number, piece_created);
-      if (!piece) return CutResult::PieceFailed;
+      opened = open_piece(in, stem, ++number, piece_created);
+      if (!opened.file) return failed_open(opened);
+      piece = &*opened.file;
     }
     if (piece->failed()) return CutResult::PieceFailed;
   }

@@ -52,12 +52,15 @@ bool piece_hits_input(const std::string& stem, const std::string& input_path,
 
 enum class CutResult {
   Done,
-  PieceFailed,  // a piece could not be created or written: "Can not write file!"
-  ReadFailed,   // the input could not be read
+  PieceFailed,   // a piece could not be created or written: "Can not write file!"
+  PieceIsInput,  // a piece's name led to the input when it was to be made (it is left alone)
+  ReadFailed,    // the input could not be read
 };
 
 // Menu entry 4: copies the input from its current position into the pieces,
-// reporting the name of each as soon as it has been created.
+// reporting the name of each as soon as it has been created. Each piece is
+// compared with the open input before it is emptied: a name that has come
+// to lead to the input since piece_hits_input() looked stops the cut there.
 CutResult cut_file(zt::InputFile& in, const std::string& stem,
                    const std::function<void(const std::string& piece)>& piece_created);
 

@@ -28,6 +28,9 @@ namespace {
 using zt::InputFile;
 using zt::OutputFile;
 
+constexpr std::string_view kSameNames =
+    "Error: Output filename must be different from input filename!";
+
 // A name as given: an argument, or an answer at a prompt.
 struct Name {
   std::string text;
@@ -80,7 +83,7 @@ struct OpenFiles {
 OpenFiles open_files(Names& names) {
   for (;;) {
     while (same_names(names)) {
-      zt::say_line("Error: Output filename must be different from input filename!");
+      zt::say_line(kSameNames);
       names = ask_names();
     }
     std::optional<InputFile> in;
@@ -104,7 +107,7 @@ OpenFiles open_files(Names& names) {
       out = OutputFile::create_apart_from(names.newfile.text, OutputFile::Mode::Truncate, *in);
     if (out.file) return {std::move(*in), std::move(*out.file)};
     if (!out.is_input) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
-    zt::say_line("Error: Output filename must be different from input filename!");
+    zt::say_line(kSameNames);
     names = ask_names();
   }
 }
@@ -149,8 +152,7 @@ OpenFiles open_files(Names& names) {
       const std::string stem = xlate::piece_stem(names.newfile.text);
       // No piece may be written over the input.
       if (xlate::piece_hits_input(stem, names.oldfile.text, in.size())) {
-        zt::end_program(zt::kExitFailed,
-                        "Error: Output filename must be different from input filename!\n");
+        zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
       }
       const auto announce = [](const std::string& piece) {
         zt::say_line("Now writing " + piece + "...");
@@ -160,6 +162,8 @@ OpenFiles open_files(Names& names) {
           zt::end_program(zt::kExitOk);
         case xlate::CutResult::PieceFailed:
           zt::end_program(zt::kExitFailed, "Can not write file!\n");
+        case xlate::CutResult::PieceIsInput:
+          zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
         case xlate::CutResult::ReadFailed:
           zt::end_program(zt::kExitFailed, "Input file not found!\n");
       }

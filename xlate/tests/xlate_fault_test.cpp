@@ -393,5 +393,54 @@ TEST(XlateFaults, AnEndlessAnswerDoesNotGrowMemory) {
   EXPECT_LT(late_kib - early_kib, 1024) << early_kib << " KiB, then " << late_kib << " KiB";
 }
 
+// A piece name that comes to lead to the input while the cut goes on (here a
+// hard link made while XLATE waits to report a piece, its console a pipe of
+// one page) stops the cut at that piece: the input is never emptied.
+TEST(XlateFaults, APieceNameThatBecomesTheInputMidwayStopsTheCut) {
+  Scratch dir;
+  std::string text;
+  for (int line = 0; text.size() < std::size_t{50000} * 450; ++line) {
+    text += "Line " + std::to_string(line) + " \xB0\xA1\xC4\xE3 of the text to be cut\r\n";
+  }
+  dir.write("in.txt", text);
+  dir.write("answers", "4\n");
+  int console[2];
+  ASSERT_EQ(pipe(console), 0);
+  ASSERT_GT(fcntl(console[1], F_SETPIPE_SZ, 4096), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(dir.path("answers").c_str(), O_RDONLY);
+    if (in < 0 || chdir(dir.dir().c_str()) != 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(console[1], STDOUT_FILENO);
+    close(console[0]);
+    zt::testing::exec_program(zt::testing::program("XLATE"), {"in.txt", "p.new"});
+  }
+  ASSERT_GT(pid, 0);
+  close(console[1]);
+  std::string out;
+  const auto read_some = [&] {
+    char bytes[512];
+    const ssize_t n = read(console[0], bytes, sizeof bytes);
+    if (n > 0) out.append(bytes, static_cast<std::size_t>(n));
+    return n > 0;
+  };
+  while (out.find("Now writing p.2...") == std::string::npos && read_some()) {
+  }
+  // Unread, the page holds at most 4096 / 20 more names: piece 400 cannot
+  // have been made yet.
+  fs::create_hard_link(dir.path("in.txt"), dir.path("p.400"));
+  while (read_some()) {
+  }
+  close(console[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
+  EXPECT_NE(out.find("Now writing p.399...\n" + kSameNames), std::string::npos)
+      << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+  EXPECT_EQ(out.find("Now writing p.400..."), std::string::npos);
+  EXPECT_TRUE(dir.read("in.txt") == text) << "the input was changed";
+}
+
 }  // namespace
 }  // namespace xlate
