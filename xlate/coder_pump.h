@@ -31,22 +31,22 @@ namespace xlate {
 inline constexpr std::size_t kPumpBlockSize = std::size_t{1} << 18;
 inline constexpr std::size_t kPumpSlots = 4;
 
-// Which blocks of the ring are read, converted and written, shared by the
-// three threads under one lock. A slot k is read into when the slots before
-// it in the ring have been written; counts only grow. Each thread waits on a
-// condition of its own and is woken only by the step it waits for: a wake-up
-// that finds nothing to do costs as much as a small block's work.
+// Which blocks of the ring are read and which are handed on, shared by the
+// reader thread and the thread that takes the blocks, under one lock. A
+// slot is read into again once the block read into it before has been given
+// back; counts only grow. Each side waits on a condition of its own and is
+// woken only by the step it waits for.
 class BlockRing {
  public:
-  // Reader: waits for a free slot once the pump goes; false once it is stopped.
+  // Reader: waits for a free slot once the ring goes; false once it is stopped.
   bool wait_free() {
     std::unique_lock lock(mutex_);
-    free_.wait(lock, [&] { return stopped_ || (going_ && read_ - written_ < kPumpSlots); });
+    free_.wait(lock, [&] { return stopped_ || (going_ && read_ - given_back_ < kPumpSlots); });
     return !stopped_;
   }
-  // Every thread of the pump has started: reading may begin. Until then
-  // nothing is read, so a pump whose threads could not all start stops and
-  // the input is still whole for converting in turn.
+  // The reader thread has started: reading may begin. Until then nothing is
+  // read, so that without the thread the input is still whole for reading
+  // in turn.
   void go() {
     change([&] { going_ = true; }, free_);
   }
@@ -63,36 +63,19 @@ class BlockRing {
     change([&] { input_ended_ = true; }, read_done_);
   }
 
-  // Converter: the next block read, or false at the end of the input (or
-  // once the pump is stopped).
+  // Taker: the next block read, or false at the end of the input (or once
+  // the ring is stopped); it is the taker's until given back.
   bool wait_read(std::size_t* slot) {
     std::unique_lock lock(mutex_);
-    read_done_.wait(lock, [&] { return stopped_ || converted_ < read_ || input_ended_; });
-    if (stopped_ || converted_ == read_) return false;
-    *slot = converted_ % kPumpSlots;
+    read_done_.wait(lock, [&] { return stopped_ || given_back_ < read_ || input_ended_; });
+    if (stopped_ || given_back_ == read_) return false;
+    *slot = given_back_ % kPumpSlots;
     return true;
   }
-  void converted() {
-    change([&] { ++converted_; }, converted_done_);
+  void give_back() {
+    change([&] { ++given_back_; }, free_);
   }
-  void conversion_ended() {
-    change([&] { conversion_ended_ = true; }, converted_done_);
-  }
-
-  // Writer: the next block converted, or false when all are written (or
-  // once the pump is stopped).
-  bool wait_converted(std::size_t* slot) {
-    std::unique_lock lock(mutex_);
-    converted_done_.wait(lock,
-                         [&] { return stopped_ || written_ < converted_ || conversion_ended_; });
-    if (stopped_ || written_ == converted_) return false;
-    *slot = written_ % kPumpSlots;
-    return true;
-  }
-  void written() {
-    change([&] { ++written_; }, free_);
-  }
-  // A failed write: the others stop at their next step.
+  // The other side stops at its next step.
   void stop() {
     {
       std::lock_guard lock(mutex_);
@@ -100,7 +83,6 @@ class BlockRing {
     }
     free_.notify_one();
     read_done_.notify_one();
-    converted_done_.notify_one();
   }
 
  private:
@@ -115,14 +97,14 @@ class BlockRing {
     woken.notify_one();
   }
   std::mutex mutex_;
-  std::condition_variable free_, read_done_, converted_done_;
-  std::size_t read_ = 0, converted_ = 0, written_ = 0;
-  bool going_ = false, input_ended_ = false, conversion_ended_ = false, stopped_ = false;
+  std::condition_variable free_, read_done_;
+  std::size_t read_ = 0, given_back_ = 0;
+  bool going_ = false, input_ended_ = false, stopped_ = false;
 };
 
 // A thread that cannot be interrupted by the signals that end the program:
 // they reach the calling thread, whose handlers run exactly as without the
-// pump. started() is false when the system gave no thread (a user at the
+// thread. started() is false when the system gave no thread (a user at the
 // "ulimit -u" limit); the work is then not run. Joined when it goes out of
 // scope.
 class QuietThread {
@@ -194,10 +176,7 @@ class BlockReader {
       if (ended_) return {};
       ended_ = fill(k) < kPumpBlockSize;
     } else {
-      if (handed_out_) {
-        ring_.converted();
-        ring_.written();
-      }
+      if (handed_out_) ring_.give_back();
       handed_out_ = ring_.wait_read(&k);
       if (!handed_out_) return {};
     }
