@@ -86,12 +86,6 @@ FileId id_of(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
-std::optional<FileId> id_of_fd(int fd) {
-  struct stat st {};
-  if (fd < 0 || fstat(fd, &st) != 0) return std::nullopt;
-  return id_of(st);
-}
-
 // Whether the name now leads to the file of that identity.
 bool leads_to(const std::string& path, const std::optional<FileId>& id) {
   struct stat st {};
@@ -142,6 +136,7 @@ std::optional<InputFile> InputFile::open(const std::string& path, Access access)
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   InputFile file;
   file.fd_ = fd;
+  file.id_ = id_of(st);
   file.buf_ = io_buffer(kReadBufferSize);
   return file;
 }
@@ -154,6 +149,7 @@ InputFile& InputFile::operator=(InputFile&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    id_ = other.id_;
     buf_ = std::move(other.buf_);
     pos_ = std::exchange(other.pos_, 0);
     len_ = std::exchange(other.len_, 0);
@@ -245,7 +241,7 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   const auto resolved = resolve_links(path);
   if (!resolved) return {};  // a link loop
   const std::string& target = resolved->path;
-  const std::optional<FileId> input_id = input ? id_of_fd(input->fd_) : std::nullopt;
+  const std::optional<FileId> input_id = input ? std::optional<FileId>(input->id_) : std::nullopt;
   OutputFile file;
   file.folder_ = parent_of(target);
   const struct stat& st = resolved->st;

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace zt {
 
@@ -65,6 +66,7 @@ class InputFile {
   InputFile() = default;
   int refill();
   int fd_ = -1;
+  std::pair<std::uint64_t, std::uint64_t> id_;  // device and inode of the open file
   IoBuffer buf_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

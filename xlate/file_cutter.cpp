@@ -1,9 +1,14 @@
 #include "file_cutter.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <charconv>
+#include <filesystem>
 #include <optional>
+#include <string_view>
+#include <system_error>
 
 #include "charcodes.h"
 #include "coder_pump.h"
@@ -79,16 +84,45 @@ bool piece_hits_input(const std::string& stem, const std::string& input_path,
                       std::uint64_t input_size) {
   struct stat input {};
   if (stat(input_path.c_str(), &input) != 0) return false;
+  const auto hits = [&](std::uint64_t k) {
+    struct stat piece {};
+    return stat(piece_name(stem, k).c_str(), &piece) == 0 && piece.st_dev == input.st_dev &&
+           piece.st_ino == input.st_ino;
+  };
   // Every piece but the last holds at least kPieceSoftLimit bytes.
   const std::uint64_t most_pieces = input_size / kPieceSoftLimit + 1;
-  for (std::uint64_t k = 1; k <= most_pieces; ++k) {
-    struct stat piece {};
-    if (stat(piece_name(stem, k).c_str(), &piece) == 0 && piece.st_dev == input.st_dev &&
-        piece.st_ino == input.st_ino) {
-      return true;
+  // Only a name that is there can lead to the input: where the folder can be
+  // listed, only the piece names in it are looked at, not one name for each
+  // 50000 bytes of the input.
+  const std::filesystem::path stem_path(stem);
+  const std::string folder =
+      stem_path.has_parent_path() ? stem_path.parent_path().string() : std::string(".");
+  const std::string prefix = stem_path.filename().string() + ".";
+  DIR* const listing = opendir(folder.c_str());
+  if (listing == nullptr) {
+    for (std::uint64_t k = 1; k <= most_pieces; ++k) {
+      if (hits(k)) return true;
+    }
+    return false;
+  }
+  bool hit = false;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name(entry->d_name);
+    if (!name.starts_with(prefix)) continue;
+    const std::string_view digits = name.substr(prefix.size());
+    std::uint64_t k = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+    // piece_name() writes no sign and no leading zero.
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.front() == '0' ||
+        k > most_pieces)
+      continue;
+    if (hits(k)) {
+      hit = true;
+      break;
     }
   }
-  return false;
+  closedir(listing);
+  return hit;
 }
 
 namespace {

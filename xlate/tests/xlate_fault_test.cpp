@@ -122,6 +122,28 @@ TEST(XlateFaults, ReadOnlyFolder) {
   EXPECT_FALSE(dir.exists("ro/x.1"));
 }
 
+// Where the folder of the pieces can be written but not listed, each piece
+// name is looked at: the input among them is refused before any piece.
+TEST(XlateFaults, PiecesNeverOverwriteTheInputInAFolderThatCannotBeListed) {
+  if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root to run as nobody";
+  Scratch dir;
+  dir.open_to_all();
+  fs::create_directory(dir.path("hidden"));
+  const std::string text = big_text(120000);  // three pieces
+  dir.write("hidden/p.2", text);
+  fs::permissions(dir.path("hidden/p.2"), fs::perms::owner_read | fs::perms::owner_write |
+                                              fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir.path("hidden"), fs::perms::owner_all | fs::perms::group_write |
+                                          fs::perms::group_exec | fs::perms::others_write |
+                                          fs::perms::others_exec);
+  const auto r = xlate(dir, {"hidden/p.2", "hidden/p.new"}, "4\n", as_nobody());
+  fs::permissions(dir.path("hidden"), fs::perms::owner_all);
+  EXPECT_EQ(r.out, kBanner + kMenu + kWorking + kSameNames);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(dir.read("hidden/p.2"), text);
+  EXPECT_FALSE(dir.exists("hidden/p.1"));
+}
+
 // A user at the limit of processes and threads ("ulimit -u") gets no thread
 // for converting blocks side by side or reading ahead: every entry still
 // converts, in turn, exactly as without the limit.
