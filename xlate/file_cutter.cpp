@@ -1,6 +1,5 @@
 #include "file_cutter.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -95,34 +94,29 @@ bool piece_hits_input(const std::string& stem, const std::string& input_path,
   // listed, only the piece names in it are looked at, not one name for each
   // 50000 bytes of the input.
   const std::filesystem::path stem_path(stem);
-  const std::string folder =
-      stem_path.has_parent_path() ? stem_path.parent_path().string() : std::string(".");
+  const std::filesystem::path folder =
+      stem_path.has_parent_path() ? stem_path.parent_path() : std::filesystem::path(".");
   const std::string prefix = stem_path.filename().string() + ".";
-  DIR* const listing = opendir(folder.c_str());
-  if (listing == nullptr) {
-    for (std::uint64_t k = 1; k <= most_pieces; ++k) {
-      if (hits(k)) return true;
-    }
-    return false;
-  }
-  bool hit = false;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string_view name(entry->d_name);
+  std::error_code error;
+  std::filesystem::directory_iterator entry(folder, error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
     if (!name.starts_with(prefix)) continue;
-    const std::string_view digits = name.substr(prefix.size());
+    const std::string_view digits = std::string_view(name).substr(prefix.size());
     std::uint64_t k = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+    const auto [end, bad] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
     // piece_name() writes no sign and no leading zero.
-    if (error != std::errc() || end != digits.data() + digits.size() || digits.front() == '0' ||
+    if (bad != std::errc() || end != digits.data() + digits.size() || digits.front() == '0' ||
         k > most_pieces)
       continue;
-    if (hits(k)) {
-      hit = true;
-      break;
-    }
+    if (hits(k)) return true;
   }
-  closedir(listing);
-  return hit;
+  if (!error) return false;
+  // The folder could not be listed whole: each name in turn.
+  for (std::uint64_t k = 1; k <= most_pieces; ++k) {
+    if (hits(k)) return true;
+  }
+  return false;
 }
 
 namespace {
