@@ -13,8 +13,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zt::testing {
 
@@ -26,17 +30,54 @@ std::string program(std::string_view name) {
   return std::string(ZT_BIN_DIR) + "/" + std::string(name);
 }
 
+namespace {
+
+// A program's arguments and environment, made before fork(): the child of a
+// parent with other threads must not allocate until it runs the program
+// (another thread may have held the allocator's lock at the fork, and the
+// child would wait for it forever), so it only takes these.
+class Launch {
+ public:
+  Launch(const std::string& path, const std::vector<std::string>& args,
+         const std::map<std::string, std::string>& env)
+      : path_(path) {
+    args_.push_back(path);
+    args_.insert(args_.end(), args.begin(), args.end());
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text(*entry);
+      const std::string name(text.substr(0, text.find('=')));
+      if (!env.contains(name)) env_.emplace_back(text);
+    }
+    for (const auto& [name, value] : env) {
+      if (!value.empty()) env_.push_back(name + "=" + value);
+    }
+    for (std::string& a : args_) argv_.push_back(a.data());
+    argv_.push_back(nullptr);
+    for (std::string& e : env_) envp_.push_back(e.data());
+    envp_.push_back(nullptr);
+  }
+  // In the child: the signals a user's shell leaves a program (default
+  // actions, nothing blocked, whatever the test runner had set), then the
+  // program. Exit 127 when it cannot be run.
+  [[noreturn]] void run() const {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
+    execve(path_.c_str(), argv_.data(), envp_.data());
+    _exit(127);
+  }
+
+ private:
+  std::string path_;
+  std::vector<std::string> args_, env_;
+  std::vector<char*> argv_, envp_;
+};
+
+}  // namespace
+
 void exec_program(const std::string& path, const std::vector<std::string>& args) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ}) signal(sig, SIG_DFL);
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  execv(path.c_str(), argv.data());
-  _exit(127);
+  Launch(path, args, {}).run();
 }
 
 namespace {
@@ -70,8 +111,11 @@ class RunnableCopies {
 
 RunResult run(const std::string& given_path, const std::vector<std::string>& args,
               std::string_view input, const std::filesystem::path& cwd, const RunOptions& options) {
+  // Closed on exec: a program that another thread starts meanwhile must not
+  // keep this run's pipes open.
   int in_pipe[2], out_pipe[2], err_pipe[2];
-  if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
+  if (pipe2(in_pipe, O_CLOEXEC) || pipe2(out_pipe, O_CLOEXEC) || pipe2(err_pipe, O_CLOEXEC))
+    throw std::runtime_error("pipe");
   static RunnableCopies runnable;
   const std::string path = options.user ? runnable.of(given_path) : given_path;
   std::optional<passwd> user;
@@ -83,6 +127,7 @@ RunResult run(const std::string& given_path, const std::vector<std::string>& arg
     if (!pw) throw std::runtime_error("no user " + *options.user);
     user = *pw;
   }
+  const Launch launch(path, args, options.env);
   const pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -96,13 +141,6 @@ RunResult run(const std::string& given_path, const std::vector<std::string>& arg
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     if (chdir(cwd.c_str()) != 0) _exit(126);
-    for (const auto& [name, value] : options.env) {
-      if (value.empty()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
     if (options.file_size_limit) {
       rlimit limit{static_cast<rlim_t>(*options.file_size_limit),
                    static_cast<rlim_t>(*options.file_size_limit)};
@@ -114,7 +152,7 @@ RunResult run(const std::string& given_path, const std::vector<std::string>& arg
       setrlimit(RLIMIT_NPROC, &limit);
     }
     if (user && (setgid(user->pw_gid) != 0 || setuid(user->pw_uid) != 0)) _exit(126);
-    exec_program(path, args);
+    launch.run();
   }
   close(in_pipe[0]);
   close(out_pipe[1]);

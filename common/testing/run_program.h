@@ -36,7 +36,9 @@ std::string program(std::string_view name);
 
 // In a forked child: gives the program the signals a user's shell leaves it
 // (default actions, nothing blocked, whatever the test runner had set), then
-// runs it. Never returns (exit 127 when the program cannot be run).
+// runs it. Never returns (exit 127 when the program cannot be run). It
+// allocates, so the parent must have no other thread; run() may be called
+// from several threads at once.
 [[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& args);
 
 RunResult run(const std::string& path, const std::vector<std::string>& args, std::string_view input,
