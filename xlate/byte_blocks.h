@@ -1,6 +1,7 @@
 // The coders' fast paths, sixteen bytes at a time: a run of bytes of one
 // kind copied, or a run of two-byte characters through the HZ transform, up
-// to the first byte of another kind; which bytes of a block are second bytes.
+// to the first byte of another kind; which bytes of a block are second bytes;
+// a block's bytes replaced or taken out, and eight pairs looked up at once.
 // SSE2, the baseline of x86-64, where the compiler has it; elsewhere (or
 // built with ZT_PORTABLE_BLOCKS, as a test build is) plain loops that give
 // the same answers.
@@ -8,6 +9,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__) && !defined(ZT_PORTABLE_BLOCKS)
@@ -34,6 +36,15 @@ struct PairChoices {
   }
 };
 inline constexpr PairChoices kPairChoices{};
+// For without_byte: for each k, all bits in the bytes below k.
+struct BytesBelow {
+  alignas(16) unsigned char mask[kWidth][kWidth];
+  constexpr BytesBelow() : mask{} {
+    for (std::size_t k = 0; k < kWidth; ++k)
+      for (std::size_t j = 0; j < k; ++j) mask[k][j] = 0xFF;
+  }
+};
+inline constexpr BytesBelow kBytesBelow{};
 
 class Block {
  public:
@@ -89,9 +100,58 @@ class Block {
     const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, all), 15);
     return Block(_mm_sub_epi8(_mm_xor_si128(v_, high), borrow));
   }
+  // Eight pairs, each two bytes from `in` + 2j as a 16-bit word looked up in
+  // `table` (see G2BCODE::gb_pairs): the answers as they lie in memory.
+  static Block looked_up_pairs(const unsigned char* in, const std::uint16_t* table) {
+    __m128i v = _mm_setzero_si128();
+    v = _mm_insert_epi16(v, table[word_at(in)], 0);
+    v = _mm_insert_epi16(v, table[word_at(in + 2)], 1);
+    v = _mm_insert_epi16(v, table[word_at(in + 4)], 2);
+    v = _mm_insert_epi16(v, table[word_at(in + 6)], 3);
+    v = _mm_insert_epi16(v, table[word_at(in + 8)], 4);
+    v = _mm_insert_epi16(v, table[word_at(in + 10)], 5);
+    v = _mm_insert_epi16(v, table[word_at(in + 12)], 6);
+    v = _mm_insert_epi16(v, table[word_at(in + 14)], 7);
+    return Block(v);
+  }
+  // Byte k of the answer is byte k - 1 (byte 0 is 0) when `yes` is 1, byte k
+  // when it is 0.
+  Block moved_up_if(unsigned yes) const {
+    const __m128i all = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairChoices.all[yes]));
+    return Block(
+        _mm_or_si128(_mm_and_si128(all, _mm_slli_si128(v_, 1)), _mm_andnot_si128(all, v_)));
+  }
+  // These bytes, with those of `other` where `mask` has a bit.
+  Block with(const Block& other, unsigned mask) const {
+    const __m128i m = bytes_of(mask);
+    return Block(_mm_or_si128(_mm_and_si128(m, other.v_), _mm_andnot_si128(m, v_)));
+  }
+  Block with_byte(unsigned char c, unsigned mask) const {
+    return with(Block(_mm_set1_epi8(static_cast<char>(c))), mask);
+  }
+  // Byte k taken out, the bytes after it moved down one (byte 15 is then 0).
+  Block without_byte(unsigned k) const {
+    const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(kBytesBelow.mask[k]));
+    return Block(
+        _mm_or_si128(_mm_and_si128(below, v_), _mm_andnot_si128(below, _mm_srli_si128(v_, 1))));
+  }
 
  private:
   explicit Block(__m128i v) : v_(v) {}
+  static int word_at(const unsigned char* p) {
+    std::uint16_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+  // Each bit of `mask` as a byte of all bits or none.
+  static __m128i bytes_of(unsigned mask) {
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(mask));
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_shuffle_epi32(v, 0x50);
+    const __m128i bits = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    return _mm_cmpeq_epi8(_mm_and_si128(v, bits), bits);
+  }
   static __m128i high_bits() { return _mm_set1_epi8(static_cast<char>(0x80)); }
   static unsigned mask(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
   __m128i v_;
@@ -117,8 +177,43 @@ class Block {
   Block pairs_plus_8080() const { return pairs(0x8080u); }
   Block pairs_minus_8080_if(bool yes) const { return yes ? pairs_minus_8080() : *this; }
   Block pairs_minus_8080_if_bit(unsigned yes) const { return pairs_minus_8080_if(yes != 0); }
+  static Block looked_up_pairs(const unsigned char* in, const std::uint16_t* table) {
+    Block b;
+    for (std::size_t k = 0; k < kWidth; k += 2) {
+      std::uint16_t w = 0;
+      std::memcpy(&w, in + k, sizeof w);
+      std::memcpy(b.bytes_ + k, table + w, sizeof w);
+    }
+    return b;
+  }
+  Block moved_up_if(unsigned yes) const {
+    if (yes == 0) return *this;
+    Block b;
+    b.bytes_[0] = 0;
+    std::memcpy(b.bytes_ + 1, bytes_, kWidth - 1);
+    return b;
+  }
+  Block with(const Block& other, unsigned mask) const {
+    Block b = *this;
+    for (std::size_t k = 0; k < kWidth; ++k)
+      if ((mask >> k) & 1u) b.bytes_[k] = other.bytes_[k];
+    return b;
+  }
+  Block with_byte(unsigned char c, unsigned mask) const {
+    Block b = *this;
+    for (std::size_t k = 0; k < kWidth; ++k)
+      if ((mask >> k) & 1u) b.bytes_[k] = c;
+    return b;
+  }
+  Block without_byte(unsigned k) const {
+    Block b = *this;
+    std::memmove(b.bytes_ + k, b.bytes_ + k + 1, kWidth - 1 - k);
+    b.bytes_[kWidth - 1] = 0;
+    return b;
+  }
 
  private:
+  Block() : bytes_{} {}
   Block pairs(unsigned add) const {
     Block b = *this;
     for (std::size_t k = 0; k < kWidth; k += 2) {

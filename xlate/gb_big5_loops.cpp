@@ -89,101 +89,62 @@ void big5_character(const unsigned char*& p, unsigned char*& out, bool& after_cr
   ++p;
 }
 
-// Entry 3 goes in two passes over a chunk of the text at a time. The first
-// converts the chunk's blocks as they are, into a scratch area that stays in
-// the cache: a block copied, its characters' answers written over their
-// places and a LF that ends a line alone written as CR, whatever the block
-// holds; it notes which bytes of each block are to be dropped. The second
-// copies the scratch to the output, closing up the dropped bytes. Neither
-// branches on a block's control bytes (but for the rare blocks with a lone LF
-// or more than two dropped bytes), so the line end every few blocks costs
-// two more copies of each block, not a mispredicted branch.
-class Big5Chunk {
- public:
-  static constexpr std::size_t kBlocks = 256;
-  // Converts the blocks from `in` into the scratch, as long as 25 bytes are
-  // left (see put_pairs) and up to kBlocks of them, and moves `in` past them
-  // but for a character that begins at the last block's byte 15: it is left
-  // to the next chunk. `cr_before`: the byte before `in` is a single CR.
-  void convert(const unsigned char*& in, const unsigned char* end, unsigned& cr_before,
-               const std::uint16_t* pairs);
-  // The chunk's output, its dropped bytes closed up, written at `out`.
-  unsigned char* close_up(unsigned char* out) const;
+// The characters of a block that begin at its bytes of one parity (0 for
+// bytes 0, 2, ..., 14): their answers, looked up eight at a time from byte
+// `parity` on, written over their bytes in `b`. A character that begins at
+// byte 15 gets its first byte's answer there.
+blocks::Block with_answers(const blocks::Block& b, const unsigned char* in, unsigned firsts,
+                           unsigned parity, const std::uint16_t* pairs) {
+  const unsigned of_parity = firsts & (0x5555u << parity);
+  const unsigned bytes = (of_parity | of_parity << 1) & 0xFFFFu;
+  return b.with(blocks::Block::looked_up_pairs(in + parity, pairs).moved_up_if(parity), bytes);
+}
 
- private:
-  // Room for a block read again from byte 18 of the last one.
-  unsigned char bytes_[kBlocks * blocks::kWidth + 2 * blocks::kWidth] = {};
-  std::uint16_t drops_[kBlocks] = {};
-  std::size_t blocks_ = 0;
-  unsigned carry_ = 0;  // the last block's byte 15 began a character
-};
-
-void Big5Chunk::convert(const unsigned char*& in, const unsigned char* end, unsigned& cr_before,
-                        const std::uint16_t* pairs) {
+// BIG5 text to GB a block at a time, as long as 18 bytes are left (a lookup
+// reads bytes 16 and 17), straight into the output: the block's characters'
+// answers, eight of one parity at a time, and the CR of a lone LF put in its
+// place, its dropped bytes taken out, all in a register before the one
+// store. Only a block with characters of both parities (one in ten) or with
+// bytes to drop takes more steps. Stops at a character's start.
+void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
+                      bool& after_cr, const std::uint16_t* pairs) {
   const unsigned char* p = in;
-  unsigned char* o = bytes_;
-  unsigned carry = 0;  // byte 15 of the last block began a character
-  std::size_t n = 0;
-  for (; n < kBlocks && end - p >= 25; ++n) {
+  unsigned char* o = out;
+  unsigned carry = 0;                     // byte 15 of the last block began a character
+  unsigned cr_before = after_cr ? 1 : 0;  // the byte before the block is a single CR
+  while (end - p >= 18) {
     const blocks::Block b(p);
     const unsigned leads = b.at_least(kBig5Lead);
     const unsigned seconds = blocks::second_bytes_after(leads, carry);
     const unsigned firsts = leads & ~seconds;
-    const std::uint64_t starts = ((firsts & 0x7FFFu) << 1) | carry;
     const unsigned singles = ~(leads | seconds) & 0xFFFFu;
     const unsigned crs = b.equal(zt::kCR) & singles;
     const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
-    b.store(o);
-    put_pairs(p, starts, o, pairs);
-    for (unsigned rest = line_ends; rest != 0; rest &= rest - 1)
-      o[std::countr_zero(rest)] = zt::kCR;
-    drops_[n] = static_cast<std::uint16_t>(b.below(0x20) & singles & ~crs & ~line_ends);
+    const unsigned drops = b.below(0x20) & singles & ~crs & ~line_ends;
+    blocks::Block r = b;
+    // The characters at even bytes, if any, then those at odd ones.
+    unsigned parity = (firsts & 0x5555u) == 0 ? 1u : 0u;
+    for (unsigned left = firsts; left != 0; parity ^= 1u) {
+      r = with_answers(r, p, left, parity, pairs);
+      left &= ~(0x5555u << parity);
+    }
+    r = r.with_byte(zt::kCR, line_ends);
+    unsigned dropped = 0;
+    for (unsigned rest = drops; rest != 0; rest &= rest - 1)
+      r = r.without_byte(static_cast<unsigned>(std::countr_zero(rest)) - dropped++);
+    r.store(o);
+    // The character begun at the last block's byte 15 over that byte and
+    // this block's byte 0; without one, a pair written past the output.
+    const std::ptrdiff_t at = carry != 0 ? -1 : 16;
+    put_pair(p + at, o + at, pairs);
+    o += blocks::kWidth - dropped;
     cr_before = (crs >> 15) & 1u;
     carry = blocks::next_is_second(leads, carry);
     p += blocks::kWidth;
-    o += blocks::kWidth;
   }
-  blocks_ = n;
-  carry_ = carry;
+  // A character begun at byte 15 is left to the caller.
   in = p - carry;
-}
-
-unsigned char* Big5Chunk::close_up(unsigned char* out) const {
-  // Where a block has no first or second dropped byte: the copy for it
-  // lands past the block's output.
-  constexpr unsigned kNoByte = 17;
-  const unsigned char* from = bytes_;
-  for (std::size_t k = 0; k < blocks_; ++k, from += blocks::kWidth) {
-    const unsigned drops = drops_[k];
-    const unsigned later_drops = drops & (drops - 1);
-    const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << kNoByte));
-    const auto d1 = static_cast<unsigned>(std::countr_zero(later_drops | 1u << kNoByte));
-    blocks::Block(from).store(out);
-    blocks::Block(from + d0 + 1).store(out + d0);
-    blocks::Block(from + d1 + 1).store(out + d1 - 1);
-    auto dropped = static_cast<unsigned>(drops != 0) + static_cast<unsigned>(later_drops != 0);
-    // More dropped bytes (escape sequences, tabs): one more copy each.
-    for (unsigned rest = later_drops & (later_drops - 1); rest != 0; rest &= rest - 1) {
-      const auto d = static_cast<unsigned>(std::countr_zero(rest));
-      blocks::Block(from + d + 1).store(out + d - dropped);
-      ++dropped;
-    }
-    out += blocks::kWidth - dropped;
-  }
-  return out - carry_;
-}
-
-// BIG5 text to GB a chunk at a time, as long as 25 bytes are left. Stops at
-// a character's start.
-void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
-                      bool& after_cr, const std::uint16_t* pairs) {
-  if (end - in < 25) return;
-  Big5Chunk chunk;
-  unsigned cr_before = after_cr ? 1 : 0;
-  while (end - in >= 25) {
-    chunk.convert(in, end, cr_before, pairs);
-    out = chunk.close_up(out);
-  }
+  out = o - carry;
   after_cr = cr_before != 0;
 }
 
