@@ -114,14 +114,9 @@ class Block {
     v = _mm_insert_epi16(v, table[word_at(in + 14)], 7);
     return Block(v);
   }
-  // Byte k of the answer is byte k - 1 (byte 0 is 0) when `yes` is 1, byte k
-  // when it is 0.
-  Block moved_up_if(unsigned yes) const {
-    const __m128i all = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairChoices.all[yes]));
-    return Block(
-        _mm_or_si128(_mm_and_si128(all, _mm_slli_si128(v_, 1)), _mm_andnot_si128(all, v_)));
-  }
-  // These bytes, with those of `other` where `mask` has a bit.
+  // Byte k of the answer is byte k - 1; byte 0 is 0.
+  Block moved_up() const { return Block(_mm_slli_si128(v_, 1)); }
+  // These bytes, with those of `other` where `mask` has a bit (of bits 0 to 15).
   Block with(const Block& other, unsigned mask) const {
     const __m128i m = bytes_of(mask);
     return Block(_mm_or_si128(_mm_and_si128(m, other.v_), _mm_andnot_si128(m, v_)));
@@ -186,8 +181,7 @@ class Block {
     }
     return b;
   }
-  Block moved_up_if(unsigned yes) const {
-    if (yes == 0) return *this;
+  Block moved_up() const {
     Block b;
     b.bytes_[0] = 0;
     std::memcpy(b.bytes_ + 1, bytes_, kWidth - 1);
@@ -291,30 +285,17 @@ std::size_t transform_pairs_until(const unsigned char* in, const unsigned char* 
 // when `leads` marks the bytes that start a two-byte character unless they
 // are a second byte themselves and byte 0 is (`first_is_second` 1) or is not
 // a second byte, for blocks taken one after another whatever their last byte
-// is. Eight bytes at a time through a table.
-struct SecondBytes {
-  unsigned char mask[2][256];   // for a first byte that is (1) or is not (0) a second byte
-  unsigned char carry[2][256];  // whether the byte after the eight is a second byte
-  constexpr SecondBytes() : mask{}, carry{} {
-    for (unsigned in = 0; in < 2; ++in) {
-      for (unsigned leads = 0; leads < 256; ++leads) {
-        unsigned second = in, m = 0;
-        for (unsigned k = 0; k < 8; ++k) {
-          m |= second << k;
-          second = !second && ((leads >> k) & 1u);
-        }
-        mask[in][leads] = static_cast<unsigned char>(m);
-        carry[in][leads] = static_cast<unsigned char>(second);
-      }
-    }
-  }
-};
-inline constexpr SecondBytes kSecondBytes;
-
+// is. A run of leads begins with a character, so its characters begin at its
+// bytes of the run's first byte's parity; the runs begun at an odd byte are
+// found by adding the even runs' first bits, which clears those runs whole.
+// A few steps on the mask, without the loads of a table.
 inline unsigned second_bytes_after(unsigned leads, unsigned first_is_second) {
-  const unsigned low = leads & 0xFFu, high = (leads >> 8) & 0xFFu;
-  const unsigned carry = kSecondBytes.carry[first_is_second][low];
-  return kSecondBytes.mask[first_is_second][low] | unsigned{kSecondBytes.mask[carry][high]} << 8;
+  constexpr unsigned kEven = 0x5555;
+  const unsigned l = leads & 0xFFFFu & ~first_is_second;
+  const unsigned run_starts = l & ~(l << 1);
+  const unsigned odd_runs = (l + (run_starts & kEven)) & l;
+  const unsigned firsts = ((l ^ odd_runs) & kEven) | (odd_runs & ~kEven);
+  return ((firsts << 1) | first_is_second) & 0xFFFFu;
 }
 
 // Whether the byte after the 16 is a second byte, with `leads` and

@@ -89,23 +89,11 @@ void big5_character(const unsigned char*& p, unsigned char*& out, bool& after_cr
   ++p;
 }
 
-// The characters of a block that begin at its bytes of one parity (0 for
-// bytes 0, 2, ..., 14): their answers, looked up eight at a time from byte
-// `parity` on, written over their bytes in `b`. A character that begins at
-// byte 15 gets its first byte's answer there.
-blocks::Block with_answers(const blocks::Block& b, const unsigned char* in, unsigned firsts,
-                           unsigned parity, const std::uint16_t* pairs) {
-  const unsigned of_parity = firsts & (0x5555u << parity);
-  const unsigned bytes = (of_parity | of_parity << 1) & 0xFFFFu;
-  return b.with(blocks::Block::looked_up_pairs(in + parity, pairs).moved_up_if(parity), bytes);
-}
-
 // BIG5 text to GB a block at a time, as long as 18 bytes are left (a lookup
 // reads bytes 16 and 17), straight into the output: the block's characters'
-// answers, eight of one parity at a time, and the CR of a lone LF put in its
-// place, its dropped bytes taken out, all in a register before the one
-// store. Only a block with characters of both parities (one in ten) or with
-// bytes to drop takes more steps. Stops at a character's start.
+// answers and the CR of a lone LF put in their places, its dropped bytes
+// taken out, all in a register before the one store. Stops at a character's
+// start.
 void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
                       bool& after_cr, const std::uint16_t* pairs) {
   const unsigned char* p = in;
@@ -118,27 +106,32 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
     const unsigned seconds = blocks::second_bytes_after(leads, carry);
     const unsigned firsts = leads & ~seconds;
     const unsigned singles = ~(leads | seconds) & 0xFFFFu;
-    const unsigned crs = b.equal(zt::kCR) & singles;
-    const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
-    const unsigned drops = b.below(0x20) & singles & ~crs & ~line_ends;
-    blocks::Block r = b;
-    // The characters at even bytes, if any, then those at odd ones.
-    unsigned parity = (firsts & 0x5555u) == 0 ? 1u : 0u;
-    for (unsigned left = firsts; left != 0; parity ^= 1u) {
-      r = with_answers(r, p, left, parity, pairs);
-      left &= ~(0x5555u << parity);
-    }
-    r = r.with_byte(zt::kCR, line_ends);
+    const unsigned controls = b.below(0x20) & singles;
+    // The pairs at every even byte and every odd one looked up, characters or
+    // not: the lookups then wait for no mask (fewer steps, with branches on
+    // the characters' places, took longer). The answers at odd bytes are for
+    // bytes 1 to 16; a character at byte 15 gets its first byte's there.
+    const unsigned even = firsts & 0x5555u, odd = firsts & 0xAAAAu;
+    const blocks::Block at_even = blocks::Block::looked_up_pairs(p, pairs);
+    const blocks::Block at_odd = blocks::Block::looked_up_pairs(p + 1, pairs).moved_up();
+    blocks::Block r = b.with(at_even, even | even << 1).with(at_odd, odd | odd << 1);
     unsigned dropped = 0;
-    for (unsigned rest = drops; rest != 0; rest &= rest - 1)
-      r = r.without_byte(static_cast<unsigned>(std::countr_zero(rest)) - dropped++);
+    if (controls != 0) {
+      const unsigned crs = b.equal(zt::kCR) & singles;
+      const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
+      r = r.with_byte(zt::kCR, line_ends);
+      for (unsigned rest = controls & ~crs & ~line_ends; rest != 0; rest &= rest - 1)
+        r = r.without_byte(static_cast<unsigned>(std::countr_zero(rest)) - dropped++);
+      cr_before = (crs >> 15) & 1u;
+    } else {
+      cr_before = 0;
+    }
     r.store(o);
     // The character begun at the last block's byte 15 over that byte and
     // this block's byte 0; without one, a pair written past the output.
     const std::ptrdiff_t at = carry != 0 ? -1 : 16;
     put_pair(p + at, o + at, pairs);
     o += blocks::kWidth - dropped;
-    cr_before = (crs >> 15) & 1u;
     carry = blocks::next_is_second(leads, carry);
     p += blocks::kWidth;
   }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_blocks.h"
 #include "file_cutter.h"
 #include "g2b_code.h"
 #include "g2b_test_tables.h"
@@ -220,6 +221,24 @@ TEST(FastPaths, HzEncoderAfterALineFullOfCodes) {
     }
     expect_as_reference([] { return CVTCODE(false); }, text, reference::to_hz(text, false),
                         "GB text after a full line of codes");
+  }
+}
+
+// Which bytes of a block are second bytes, found on the masks, for every
+// set of lead bytes and either kind of byte 0: what a walk byte by byte gives.
+TEST(FastPaths, SecondBytesOfEveryBlockAreTheWalksAnswer) {
+  for (unsigned first_is_second = 0; first_is_second < 2; ++first_is_second) {
+    for (unsigned leads = 0; leads < 0x10000; ++leads) {
+      unsigned second = first_is_second, seconds = 0;
+      for (unsigned k = 0; k < blocks::kWidth; ++k) {
+        seconds |= second << k;
+        second = static_cast<unsigned>(second == 0 && ((leads >> k) & 1u) != 0);
+      }
+      ASSERT_EQ(blocks::second_bytes_after(leads, first_is_second), seconds)
+          << leads << " after " << first_is_second;
+      ASSERT_EQ(blocks::next_is_second(leads, first_is_second), second)
+          << leads << " after " << first_is_second;
+    }
   }
 }
 
