@@ -106,7 +106,7 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
     const unsigned seconds = blocks::second_bytes_after(leads, carry);
     const unsigned firsts = leads & ~seconds;
     const unsigned singles = ~(leads | seconds) & 0xFFFFu;
-    const unsigned controls = b.below(0x20) & singles;
+    const unsigned controls = ~b.at_least_low(0x20) & singles;  // below(0x20), a step less
     // The pairs at every even byte and every odd one looked up, characters or
     // not: the lookups then wait for no mask (fewer steps, with branches on
     // the characters' places, took longer). The answers at odd bytes are for
@@ -132,7 +132,7 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
     const std::ptrdiff_t at = carry != 0 ? -1 : 16;
     put_pair(p + at, o + at, pairs);
     o += blocks::kWidth - dropped;
-    carry = blocks::next_is_second(leads, carry);
+    carry = firsts >> 15;  // no table behind firsts to wait for, as next_is_second avoids
     p += blocks::kWidth;
   }
   // A character begun at byte 15 is left to the caller.
