@@ -21,44 +21,48 @@ void put_pair(const unsigned char* in, unsigned char* out, const std::uint16_t* 
 }
 
 // The blocks loops below take one block of 16 bytes after another, whatever
-// their last byte is: a character that begins at byte 15 is written with the
-// next block, as its byte -1 (the next block's copy would otherwise write
-// over its answer). In the masks of these characters bit k is byte k - 1;
-// bits 17 to 24 stand for characters that are not there.
-constexpr std::uint64_t kNoCharacters = std::uint64_t{0xFF} << 17;
+// their last byte is: a character that begins at byte 15 gets its first
+// byte's answer there, and both its bytes' with the next block.
 
-// The characters marked in `starts` (at most eight), each looked up and
-// written at its place: bit k for in + k - 1 and out + k - 1. Always eight
-// lookups once there is a character, without a branch on how many: one that
-// is not there reads a pair from bytes 16 to 24 and writes it from out + 16
-// on, past the block's output, where the next block's bytes go.
-void put_pairs(const unsigned char* in, std::uint64_t starts, unsigned char* out,
-               const std::uint16_t* pairs) {
-  if (starts == 0) return;
-  starts |= kNoCharacters;
-  for (int j = 0; j < 8; ++j) {
-    const auto k = static_cast<std::size_t>(std::countr_zero(starts));
-    put_pair(in + k - 1, out + k - 1, pairs);
-    starts &= starts - 1;
-  }
+// `b`, the 16 bytes from `in`, with each character's answer over its bytes
+// (`firsts` marks where they begin). The pairs at every even byte and every
+// odd one are looked up, characters or not: the lookups then wait for no
+// mask (eight lookups a block, each waiting for the characters' places,
+// took longer). The answers at odd bytes are for bytes 1 to 16. Inlined in
+// both loops (always_inline): called, it cost entry 3 a twentieth.
+[[gnu::always_inline]] inline blocks::Block with_answers(const blocks::Block& b,
+                                                         const unsigned char* in, unsigned firsts,
+                                                         const std::uint16_t* pairs) {
+  const unsigned even = firsts & 0x5555u, odd = firsts & 0xAAAAu;
+  const blocks::Block at_even = blocks::Block::looked_up_pairs(in, pairs);
+  const blocks::Block at_odd = blocks::Block::looked_up_pairs(in + 1, pairs).moved_up();
+  return b.with(at_even, even | even << 1).with(at_odd, odd | odd << 1);
 }
 
-// GB text to BIG5 a block at a time, as long as 25 bytes are left (see
-// put_pairs): every byte copied, then each character's answer
-// written over its place. Stops at a character's start.
+// The character begun at the last block's byte 15 (`carry` 1), looked up
+// and written over that byte and this block's byte 0; without one, a pair
+// written past the block's output, where the next block's bytes go.
+void put_carried(const unsigned char* in, unsigned carry, unsigned char* out,
+                 const std::uint16_t* pairs) {
+  const std::ptrdiff_t at = carry != 0 ? -1 : 16;
+  put_pair(in + at, out + at, pairs);
+}
+
+// GB text to BIG5 a block at a time, as long as 18 bytes are left (a lookup
+// reads bytes 16 and 17): the block with its characters' answers in place,
+// one store. Stops at a character's start.
 void gb_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
                     const std::uint16_t* pairs) {
   const unsigned char* p = in;
   unsigned char* o = out;
   unsigned carry = 0;  // byte 15 of the last block began a character
-  while (end - p >= 25) {
+  while (end - p >= 18) {
     const blocks::Block b(p);
-    const unsigned leads = b.at_least(zt::kLeadByte);
+    const unsigned leads = b.at_least_low(zt::kLeadByte);
     const unsigned firsts = leads & ~blocks::second_bytes_after(leads, carry);
-    b.store(o);
-    const std::uint64_t starts = ((firsts & 0x7FFFu) << 1) | carry;
-    put_pairs(p, starts, o, pairs);
-    carry = blocks::next_is_second(leads, carry);
+    with_answers(b, p, firsts, pairs).store(o);
+    put_carried(p, carry, o, pairs);
+    carry = firsts >> 15;
     p += blocks::kWidth;
     o += blocks::kWidth;
   }
@@ -107,14 +111,7 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
     const unsigned firsts = leads & ~seconds;
     const unsigned singles = ~(leads | seconds) & 0xFFFFu;
     const unsigned controls = ~b.at_least_low(0x20) & singles;  // below(0x20), a step less
-    // The pairs at every even byte and every odd one looked up, characters or
-    // not: the lookups then wait for no mask (fewer steps, with branches on
-    // the characters' places, took longer). The answers at odd bytes are for
-    // bytes 1 to 16; a character at byte 15 gets its first byte's there.
-    const unsigned even = firsts & 0x5555u, odd = firsts & 0xAAAAu;
-    const blocks::Block at_even = blocks::Block::looked_up_pairs(p, pairs);
-    const blocks::Block at_odd = blocks::Block::looked_up_pairs(p + 1, pairs).moved_up();
-    blocks::Block r = b.with(at_even, even | even << 1).with(at_odd, odd | odd << 1);
+    blocks::Block r = with_answers(b, p, firsts, pairs);
     unsigned dropped = 0;
     if (controls != 0) {
       const unsigned crs = b.equal(zt::kCR) & singles;
@@ -127,10 +124,7 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
       cr_before = 0;
     }
     r.store(o);
-    // The character begun at the last block's byte 15 over that byte and
-    // this block's byte 0; without one, a pair written past the output.
-    const std::ptrdiff_t at = carry != 0 ? -1 : 16;
-    put_pair(p + at, o + at, pairs);
+    put_carried(p, carry, o, pairs);
     o += blocks::kWidth - dropped;
     carry = firsts >> 15;  // no table behind firsts to wait for, as next_is_second avoids
     p += blocks::kWidth;
