@@ -298,20 +298,6 @@ inline unsigned second_bytes_after(unsigned leads, unsigned first_is_second) {
   return ((firsts << 1) | first_is_second) & 0xFFFFu;
 }
 
-// Whether the byte after the 16 is a second byte, with `leads` and
-// `first_is_second` as above. Not through the tables and without a branch:
-// the next block waits for this answer alone. The run of leads that ends the
-// block begins a character unless it fills the block (then the answer is
-// `first_is_second`); if its length is odd, byte 15 begins one. Bit k + 1 of
-// `others` is byte k not a lead, bit 0 stands for the byte before the block:
-// the run is 16 minus the place of its highest bit.
-inline unsigned next_is_second(unsigned leads, unsigned first_is_second) {
-  const unsigned others = (~leads & 0xFFFFu) << 1 | 1u;
-  const unsigned odd_run = (static_cast<unsigned>(std::countl_zero(others)) & 1u) ^ 1u;
-  const unsigned full = static_cast<unsigned>((leads & 0xFFFFu) == 0xFFFFu);
-  return odd_run | (full & first_is_second);
-}
-
 // One pair, with 0x8080 taken off or added.
 inline void pair_minus_8080(const unsigned char* in, unsigned char* out) {
   const unsigned code = ((unsigned{in[0]} << 8) + in[1] + 0x10000u - 0x8080u) & 0xFFFFu;

@@ -62,7 +62,7 @@ void gb_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned
     const unsigned firsts = leads & ~blocks::second_bytes_after(leads, carry);
     with_answers(b, p, firsts, pairs).store(o);
     put_carried(p, carry, o, pairs);
-    carry = firsts >> 15;
+    carry = firsts >> 15;  // byte 15 begins a character
     p += blocks::kWidth;
     o += blocks::kWidth;
   }
@@ -126,7 +126,7 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
     r.store(o);
     put_carried(p, carry, o, pairs);
     o += blocks::kWidth - dropped;
-    carry = firsts >> 15;  // no table behind firsts to wait for, as next_is_second avoids
+    carry = firsts >> 15;  // byte 15 begins a character
     p += blocks::kWidth;
   }
   // A character begun at byte 15 is left to the caller.

@@ -236,8 +236,6 @@ TEST(FastPaths, SecondBytesOfEveryBlockAreTheWalksAnswer) {
       }
       ASSERT_EQ(blocks::second_bytes_after(leads, first_is_second), seconds)
           << leads << " after " << first_is_second;
-      ASSERT_EQ(blocks::next_is_second(leads, first_is_second), second)
-          << leads << " after " << first_is_second;
     }
   }
 }
