@@ -114,8 +114,22 @@ class Block {
     v = _mm_insert_epi16(v, table[word_at(in + 14)], 7);
     return Block(v);
   }
-  // Byte k of the answer is byte k - 1; byte 0 is 0.
-  Block moved_up() const { return Block(_mm_slli_si128(v_, 1)); }
+  // These bytes with, for each character that begins at byte 2j (`firsts`
+  // bit 2j), pair j of `even` over its bytes, and for each at byte 2j + 1,
+  // pair j of `odd` (the second byte of pair 7 falls past the block). The
+  // choice is made per pair, on 16-bit masks.
+  Block with_pairs(const Block& even, const Block& odd, unsigned firsts) const {
+    const __m128i all =
+        _mm_shuffle_epi32(_mm_shufflelo_epi16(_mm_cvtsi32_si128(static_cast<int>(firsts)), 0), 0);
+    const __m128i even_bits = _mm_setr_epi16(1, 4, 16, 64, 256, 1024, 4096, 16384);
+    const __m128i odd_bits = _mm_add_epi16(even_bits, even_bits);
+    const __m128i at_even = _mm_cmpeq_epi16(_mm_and_si128(all, even_bits), even_bits);
+    const __m128i at_odd = _mm_cmpeq_epi16(_mm_and_si128(all, odd_bits), odd_bits);
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(at_even, even.v_),
+                                       _mm_slli_si128(_mm_and_si128(at_odd, odd.v_), 1));
+    const __m128i taken = _mm_or_si128(at_even, _mm_slli_si128(at_odd, 1));
+    return Block(_mm_or_si128(pairs, _mm_andnot_si128(taken, v_)));
+  }
   // These bytes, with those of `other` where `mask` has a bit (of bits 0 to 15).
   Block with(const Block& other, unsigned mask) const {
     const __m128i m = bytes_of(mask);
@@ -181,10 +195,14 @@ class Block {
     }
     return b;
   }
-  Block moved_up() const {
-    Block b;
-    b.bytes_[0] = 0;
-    std::memcpy(b.bytes_ + 1, bytes_, kWidth - 1);
+  Block with_pairs(const Block& even, const Block& odd, unsigned firsts) const {
+    Block b = *this;
+    for (std::size_t k = 0; k < kWidth; ++k) {
+      if (((firsts >> k) & 1u) == 0) continue;
+      const Block& from = k % 2 == 0 ? even : odd;
+      b.bytes_[k] = from.bytes_[k & ~std::size_t{1}];
+      if (k + 1 < kWidth) b.bytes_[k + 1] = from.bytes_[(k & ~std::size_t{1}) + 1];
+    }
     return b;
   }
   Block with(const Block& other, unsigned mask) const {

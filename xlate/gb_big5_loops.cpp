@@ -28,15 +28,11 @@ void put_pair(const unsigned char* in, unsigned char* out, const std::uint16_t* 
 // (`firsts` marks where they begin). The pairs at every even byte and every
 // odd one are looked up, characters or not: the lookups then wait for no
 // mask (eight lookups a block, each waiting for the characters' places,
-// took longer). The answers at odd bytes are for bytes 1 to 16. Inlined in
-// both loops (always_inline): called, it cost entry 3 a twentieth.
-[[gnu::always_inline]] inline blocks::Block with_answers(const blocks::Block& b,
-                                                         const unsigned char* in, unsigned firsts,
-                                                         const std::uint16_t* pairs) {
-  const unsigned even = firsts & 0x5555u, odd = firsts & 0xAAAAu;
-  const blocks::Block at_even = blocks::Block::looked_up_pairs(in, pairs);
-  const blocks::Block at_odd = blocks::Block::looked_up_pairs(in + 1, pairs).moved_up();
-  return b.with(at_even, even | even << 1).with(at_odd, odd | odd << 1);
+// took longer).
+blocks::Block with_answers(const blocks::Block& b, const unsigned char* in, unsigned firsts,
+                           const std::uint16_t* pairs) {
+  return b.with_pairs(blocks::Block::looked_up_pairs(in, pairs),
+                      blocks::Block::looked_up_pairs(in + 1, pairs), firsts);
 }
 
 // The character begun at the last block's byte 15 (`carry` 1), looked up
