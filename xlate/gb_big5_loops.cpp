@@ -40,7 +40,9 @@ blocks::Block with_answers(const blocks::Block& b, const unsigned char* in, unsi
 // written past the block's output, where the next block's bytes go.
 void put_carried(const unsigned char* in, unsigned carry, unsigned char* out,
                  const std::uint16_t* pairs) {
-  const std::ptrdiff_t at = carry != 0 ? -1 : 16;
+  // -1 or 16 by arithmetic: written as a choice, it became a branch that the
+  // text makes hard to predict.
+  const std::ptrdiff_t at = 16 - 17 * static_cast<std::ptrdiff_t>(carry);
   put_pair(in + at, out + at, pairs);
 }
 
