@@ -38,9 +38,9 @@ struct PairChoices {
 inline constexpr PairChoices kPairChoices{};
 // For without_byte: for each k, all bits in the bytes below k.
 struct BytesBelow {
-  alignas(16) unsigned char mask[kWidth][kWidth];
+  alignas(16) unsigned char mask[kWidth + 1][kWidth];
   constexpr BytesBelow() : mask{} {
-    for (std::size_t k = 0; k < kWidth; ++k)
+    for (std::size_t k = 0; k <= kWidth; ++k)
       for (std::size_t j = 0; j < k; ++j) mask[k][j] = 0xFF;
   }
 };
@@ -219,6 +219,7 @@ class Block {
   }
   Block without_byte(unsigned k) const {
     Block b = *this;
+    if (k >= kWidth) return b;
     std::memmove(b.bytes_ + k, b.bytes_ + k + 1, kWidth - 1 - k);
     b.bytes_[kWidth - 1] = 0;
     return b;

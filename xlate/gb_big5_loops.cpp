@@ -91,6 +91,28 @@ void big5_character(const unsigned char*& p, unsigned char*& out, bool& after_cr
   ++p;
 }
 
+// A block with the bytes marked in `drops` taken out, and how many.
+struct ClosedUp {
+  blocks::Block bytes;
+  unsigned dropped;
+};
+
+// The first two dropped bytes are taken out without a branch (one on whether
+// a block has control bytes, true every few blocks in a text of short lines,
+// cost a third of entry 3's time in mispredictions), more (escape sequences,
+// tabs) one at a time.
+ClosedUp without_bytes(blocks::Block r, unsigned drops) {
+  const unsigned later = drops & (drops - 1);
+  const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << 16));  // 16: none
+  const auto d1 = static_cast<unsigned>(std::countr_zero(later | 1u << 16));
+  const unsigned has_d1 = (d1 >> 4) ^ 1u;
+  r = r.without_byte(d0).without_byte(d1 - has_d1);
+  unsigned dropped = ((d0 >> 4) ^ 1u) + has_d1;
+  for (unsigned rest = later & (later - 1); rest != 0; rest &= rest - 1)
+    r = r.without_byte(static_cast<unsigned>(std::countr_zero(rest)) - dropped++);
+  return {r, dropped};
+}
+
 // BIG5 text to GB a block at a time, as long as 18 bytes are left (a lookup
 // reads bytes 16 and 17), straight into the output: the block's characters'
 // answers and the CR of a lone LF put in their places, its dropped bytes
@@ -108,22 +130,16 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
     const unsigned seconds = blocks::second_bytes_after(leads, carry);
     const unsigned firsts = leads & ~seconds;
     const unsigned singles = ~(leads | seconds) & 0xFFFFu;
-    const unsigned controls = ~b.at_least_low(0x20) & singles;  // below(0x20), a step less
-    blocks::Block r = with_answers(b, p, firsts, pairs);
-    unsigned dropped = 0;
-    if (controls != 0) {
-      const unsigned crs = b.equal(zt::kCR) & singles;
-      const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
-      r = r.with_byte(zt::kCR, line_ends);
-      for (unsigned rest = controls & ~crs & ~line_ends; rest != 0; rest &= rest - 1)
-        r = r.without_byte(static_cast<unsigned>(std::countr_zero(rest)) - dropped++);
-      cr_before = (crs >> 15) & 1u;
-    } else {
-      cr_before = 0;
-    }
-    r.store(o);
+    const unsigned crs = b.equal(zt::kCR) & singles;
+    const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
+    // below(0x20) in a step less.
+    const unsigned drops = ~b.at_least_low(0x20) & singles & ~crs & ~line_ends;
+    const ClosedUp r =
+        without_bytes(with_answers(b, p, firsts, pairs).with_byte(zt::kCR, line_ends), drops);
+    r.bytes.store(o);
     put_carried(p, carry, o, pairs);
-    o += blocks::kWidth - dropped;
+    o += blocks::kWidth - r.dropped;
+    cr_before = (crs >> 15) & 1u;
     carry = firsts >> 15;  // byte 15 begins a character
     p += blocks::kWidth;
   }
