@@ -36,7 +36,7 @@ struct PairChoices {
   }
 };
 inline constexpr PairChoices kPairChoices{};
-// For without_byte: for each k, all bits in the bytes below k.
+// For without_byte: for each k up to 16, all bits in the bytes below k.
 struct BytesBelow {
   alignas(16) unsigned char mask[kWidth + 1][kWidth];
   constexpr BytesBelow() : mask{} {
@@ -138,7 +138,8 @@ class Block {
   Block with_byte(unsigned char c, unsigned mask) const {
     return with(Block(_mm_set1_epi8(static_cast<char>(c))), mask);
   }
-  // Byte k taken out, the bytes after it moved down one (byte 15 is then 0).
+  // Byte k taken out, the bytes after it moved down one (byte 15 is then 0);
+  // for k = 16, the bytes as they are.
   Block without_byte(unsigned k) const {
     const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(kBytesBelow.mask[k]));
     return Block(
