@@ -1,6 +1,6 @@
 // The coders' fast paths, sixteen bytes at a time: a run of bytes of one
 // kind copied, or a run of two-byte characters through the HZ transform, up
-// to the first byte of another kind; which bytes of a block are second bytes;
+// to the first byte of another kind; which bytes of a block begin characters;
 // a block's bytes replaced or taken out, and eight pairs looked up at once.
 // SSE2, the baseline of x86-64, where the compiler has it; elsewhere (or
 // built with ZT_PORTABLE_BLOCKS, as a test build is) plain loops that give
@@ -301,21 +301,20 @@ std::size_t transform_pairs_until(const unsigned char* in, const unsigned char* 
   return (i + static_cast<std::size_t>(std::countr_zero(m))) / 2;
 }
 
-// Of 16 bytes, the ones that are the second byte of a two-byte character,
-// when `leads` marks the bytes that start a two-byte character unless they
-// are a second byte themselves and byte 0 is (`first_is_second` 1) or is not
-// a second byte, for blocks taken one after another whatever their last byte
-// is. A run of leads begins with a character, so its characters begin at its
-// bytes of the run's first byte's parity; the runs begun at an odd byte are
-// found by adding the even runs' first bits, which clears those runs whole.
-// A few steps on the mask, without the loads of a table.
-inline unsigned second_bytes_after(unsigned leads, unsigned first_is_second) {
+// Of 16 bytes, the ones that begin a two-byte character, when `leads` marks
+// the bytes that begin one unless they are a second byte themselves and byte
+// 0 is (`first_is_second` 1) or is not a second byte, for blocks taken one
+// after another whatever their last byte is. A run of leads begins with a
+// character, so its characters begin at its bytes of the run's first byte's
+// parity; the runs begun at an odd byte are found by adding the even runs'
+// first bits, which clears those runs whole. A few steps on the mask,
+// without the loads of a table.
+inline unsigned first_bytes_after(unsigned leads, unsigned first_is_second) {
   constexpr unsigned kEven = 0x5555;
   const unsigned l = leads & 0xFFFFu & ~first_is_second;
   const unsigned run_starts = l & ~(l << 1);
   const unsigned odd_runs = (l + (run_starts & kEven)) & l;
-  const unsigned firsts = ((l ^ odd_runs) & kEven) | (odd_runs & ~kEven);
-  return ((firsts << 1) | first_is_second) & 0xFFFFu;
+  return ((l ^ odd_runs) & kEven) | (odd_runs & ~kEven);
 }
 
 // One pair, with 0x8080 taken off or added.

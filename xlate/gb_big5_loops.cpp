@@ -57,7 +57,7 @@ void gb_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned
   while (end - p >= 18) {
     const blocks::Block b(p);
     const unsigned leads = b.at_least_low(zt::kLeadByte);
-    const unsigned firsts = leads & ~blocks::second_bytes_after(leads, carry);
+    const unsigned firsts = blocks::first_bytes_after(leads, carry);
     with_answers(b, p, firsts, pairs).store(o);
     put_carried(p, carry, o, pairs);
     carry = firsts >> 15;  // byte 15 begins a character
@@ -127,9 +127,8 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
   while (end - p >= 18) {
     const blocks::Block b(p);
     const unsigned leads = b.at_least(kBig5Lead);
-    const unsigned seconds = blocks::second_bytes_after(leads, carry);
-    const unsigned firsts = leads & ~seconds;
-    const unsigned singles = ~(leads | seconds) & 0xFFFFu;
+    const unsigned firsts = blocks::first_bytes_after(leads, carry);
+    const unsigned singles = ~(leads | firsts << 1 | carry) & 0xFFFFu;
     const unsigned crs = b.equal(zt::kCR) & singles;
     const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
     // below(0x20) in a step less.

@@ -224,17 +224,18 @@ TEST(FastPaths, HzEncoderAfterALineFullOfCodes) {
   }
 }
 
-// Which bytes of a block are second bytes, found on the masks, for every
+// Which bytes of a block begin a character, found on the masks, for every
 // set of lead bytes and either kind of byte 0: what a walk byte by byte gives.
-TEST(FastPaths, SecondBytesOfEveryBlockAreTheWalksAnswer) {
+TEST(FastPaths, FirstBytesOfEveryBlockAreTheWalksAnswer) {
   for (unsigned first_is_second = 0; first_is_second < 2; ++first_is_second) {
     for (unsigned leads = 0; leads < 0x10000; ++leads) {
-      unsigned second = first_is_second, seconds = 0;
+      unsigned second = first_is_second, firsts = 0;
       for (unsigned k = 0; k < blocks::kWidth; ++k) {
-        seconds |= second << k;
-        second = static_cast<unsigned>(second == 0 && ((leads >> k) & 1u) != 0);
+        const unsigned lead = (leads >> k) & 1u;
+        if (second == 0) firsts |= lead << k;
+        second = static_cast<unsigned>(second == 0 && lead != 0);
       }
-      ASSERT_EQ(blocks::second_bytes_after(leads, first_is_second), seconds)
+      ASSERT_EQ(blocks::first_bytes_after(leads, first_is_second), firsts)
           << leads << " after " << first_is_second;
     }
   }
