@@ -97,10 +97,10 @@ struct ClosedUp {
   unsigned dropped;
 };
 
-// The first two dropped bytes are taken out without a branch (one on whether
-// a block has control bytes, true every few blocks in a text of short lines,
-// cost a third of entry 3's time in mispredictions), more (escape sequences,
-// tabs) one at a time.
+// The first two dropped bytes are taken out without a branch (with a branch
+// on whether a block has control bytes, true every few blocks in a text of
+// short lines and often mispredicted, entry 3 took a tenth longer), more
+// (escape sequences, tabs) one at a time.
 ClosedUp without_bytes(blocks::Block r, unsigned drops) {
   const unsigned later = drops & (drops - 1);
   const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << 16));  // 16: none
