@@ -101,7 +101,7 @@ class Block {
     return Block(_mm_sub_epi8(_mm_xor_si128(v_, high), borrow));
   }
   // Eight pairs, each two bytes from `in` + 2j as a 16-bit word looked up in
-  // `table` (see G2BCODE::gb_pairs): the answers as they lie in memory.
+  // `table` (G2BCODE::gb_pairs or big5_pairs): the answers as they lie in memory.
   static Block looked_up_pairs(const unsigned char* in, const std::uint16_t* table) {
     __m128i v = _mm_setzero_si128();
     v = _mm_insert_epi16(v, table[word_at(in)], 0);
