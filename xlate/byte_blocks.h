@@ -1,6 +1,7 @@
 // The coders' fast paths, sixteen bytes at a time: a run of bytes of one
 // kind copied, or a run of two-byte characters through the HZ transform, up
-// to the first byte of another kind; which bytes of a block are second bytes.
+// to the first byte of another kind; which bytes of a block begin characters;
+// a block's bytes replaced or taken out, and eight pairs looked up at once.
 // SSE2, the baseline of x86-64, where the compiler has it; elsewhere (or
 // built with ZT_PORTABLE_BLOCKS, as a test build is) plain loops that give
 // the same answers.
@@ -8,6 +9,7 @@
 
 #include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__) && !defined(ZT_PORTABLE_BLOCKS)
@@ -34,6 +36,15 @@ struct PairChoices {
   }
 };
 inline constexpr PairChoices kPairChoices{};
+// For without_byte: for each k up to 16, all bits in the bytes below k.
+struct BytesBelow {
+  alignas(16) unsigned char mask[kWidth + 1][kWidth];
+  constexpr BytesBelow() : mask{} {
+    for (std::size_t k = 0; k <= kWidth; ++k)
+      for (std::size_t j = 0; j < k; ++j) mask[k][j] = 0xFF;
+  }
+};
+inline constexpr BytesBelow kBytesBelow{};
 
 class Block {
  public:
@@ -89,9 +100,68 @@ class Block {
     const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, all), 15);
     return Block(_mm_sub_epi8(_mm_xor_si128(v_, high), borrow));
   }
+  // Eight pairs, each two bytes from `in` + 2j as a 16-bit word looked up in
+  // `table` (G2BCODE::gb_pairs or big5_pairs): the answers as they lie in memory.
+  static Block looked_up_pairs(const unsigned char* in, const std::uint16_t* table) {
+    __m128i v = _mm_setzero_si128();
+    v = _mm_insert_epi16(v, table[word_at(in)], 0);
+    v = _mm_insert_epi16(v, table[word_at(in + 2)], 1);
+    v = _mm_insert_epi16(v, table[word_at(in + 4)], 2);
+    v = _mm_insert_epi16(v, table[word_at(in + 6)], 3);
+    v = _mm_insert_epi16(v, table[word_at(in + 8)], 4);
+    v = _mm_insert_epi16(v, table[word_at(in + 10)], 5);
+    v = _mm_insert_epi16(v, table[word_at(in + 12)], 6);
+    v = _mm_insert_epi16(v, table[word_at(in + 14)], 7);
+    return Block(v);
+  }
+  // These bytes with, for each character that begins at byte 2j (`firsts`
+  // bit 2j), pair j of `even` over its bytes, and for each at byte 2j + 1,
+  // pair j of `odd` (the second byte of pair 7 falls past the block). The
+  // choice is made per pair, on 16-bit masks.
+  Block with_pairs(const Block& even, const Block& odd, unsigned firsts) const {
+    const __m128i all =
+        _mm_shuffle_epi32(_mm_shufflelo_epi16(_mm_cvtsi32_si128(static_cast<int>(firsts)), 0), 0);
+    const __m128i even_bits = _mm_setr_epi16(1, 4, 16, 64, 256, 1024, 4096, 16384);
+    const __m128i odd_bits = _mm_add_epi16(even_bits, even_bits);
+    const __m128i at_even = _mm_cmpeq_epi16(_mm_and_si128(all, even_bits), even_bits);
+    const __m128i at_odd = _mm_cmpeq_epi16(_mm_and_si128(all, odd_bits), odd_bits);
+    const __m128i pairs = _mm_or_si128(_mm_and_si128(at_even, even.v_),
+                                       _mm_slli_si128(_mm_and_si128(at_odd, odd.v_), 1));
+    const __m128i taken = _mm_or_si128(at_even, _mm_slli_si128(at_odd, 1));
+    return Block(_mm_or_si128(pairs, _mm_andnot_si128(taken, v_)));
+  }
+  // These bytes, with those of `other` where `mask` has a bit (of bits 0 to 15).
+  Block with(const Block& other, unsigned mask) const {
+    const __m128i m = bytes_of(mask);
+    return Block(_mm_or_si128(_mm_and_si128(m, other.v_), _mm_andnot_si128(m, v_)));
+  }
+  Block with_byte(unsigned char c, unsigned mask) const {
+    return with(Block(_mm_set1_epi8(static_cast<char>(c))), mask);
+  }
+  // Byte k taken out, the bytes after it moved down one (byte 15 is then 0);
+  // for k = 16, the bytes as they are.
+  Block without_byte(unsigned k) const {
+    const __m128i below = _mm_load_si128(reinterpret_cast<const __m128i*>(kBytesBelow.mask[k]));
+    return Block(
+        _mm_or_si128(_mm_and_si128(below, v_), _mm_andnot_si128(below, _mm_srli_si128(v_, 1))));
+  }
 
  private:
   explicit Block(__m128i v) : v_(v) {}
+  static int word_at(const unsigned char* p) {
+    std::uint16_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+  }
+  // Each bit of `mask` as a byte of all bits or none.
+  static __m128i bytes_of(unsigned mask) {
+    __m128i v = _mm_cvtsi32_si128(static_cast<int>(mask));
+    v = _mm_unpacklo_epi8(v, v);
+    v = _mm_unpacklo_epi16(v, v);
+    v = _mm_shuffle_epi32(v, 0x50);
+    const __m128i bits = _mm_set1_epi64x(static_cast<long long>(0x8040201008040201ull));
+    return _mm_cmpeq_epi8(_mm_and_si128(v, bits), bits);
+  }
   static __m128i high_bits() { return _mm_set1_epi8(static_cast<char>(0x80)); }
   static unsigned mask(__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
   __m128i v_;
@@ -117,8 +187,47 @@ class Block {
   Block pairs_plus_8080() const { return pairs(0x8080u); }
   Block pairs_minus_8080_if(bool yes) const { return yes ? pairs_minus_8080() : *this; }
   Block pairs_minus_8080_if_bit(unsigned yes) const { return pairs_minus_8080_if(yes != 0); }
+  static Block looked_up_pairs(const unsigned char* in, const std::uint16_t* table) {
+    Block b;
+    for (std::size_t k = 0; k < kWidth; k += 2) {
+      std::uint16_t w = 0;
+      std::memcpy(&w, in + k, sizeof w);
+      std::memcpy(b.bytes_ + k, table + w, sizeof w);
+    }
+    return b;
+  }
+  Block with_pairs(const Block& even, const Block& odd, unsigned firsts) const {
+    Block b = *this;
+    for (std::size_t k = 0; k < kWidth; ++k) {
+      if (((firsts >> k) & 1u) == 0) continue;
+      const Block& from = k % 2 == 0 ? even : odd;
+      b.bytes_[k] = from.bytes_[k & ~std::size_t{1}];
+      if (k + 1 < kWidth) b.bytes_[k + 1] = from.bytes_[(k & ~std::size_t{1}) + 1];
+    }
+    return b;
+  }
+  Block with(const Block& other, unsigned mask) const {
+    Block b = *this;
+    for (std::size_t k = 0; k < kWidth; ++k)
+      if ((mask >> k) & 1u) b.bytes_[k] = other.bytes_[k];
+    return b;
+  }
+  Block with_byte(unsigned char c, unsigned mask) const {
+    Block b = *this;
+    for (std::size_t k = 0; k < kWidth; ++k)
+      if ((mask >> k) & 1u) b.bytes_[k] = c;
+    return b;
+  }
+  Block without_byte(unsigned k) const {
+    Block b = *this;
+    if (k >= kWidth) return b;
+    std::memmove(b.bytes_ + k, b.bytes_ + k + 1, kWidth - 1 - k);
+    b.bytes_[kWidth - 1] = 0;
+    return b;
+  }
 
  private:
+  Block() : bytes_{} {}
   Block pairs(unsigned add) const {
     Block b = *this;
     for (std::size_t k = 0; k < kWidth; k += 2) {
@@ -192,48 +301,20 @@ std::size_t transform_pairs_until(const unsigned char* in, const unsigned char* 
   return (i + static_cast<std::size_t>(std::countr_zero(m))) / 2;
 }
 
-// Of 16 bytes, the ones that are the second byte of a two-byte character,
-// when `leads` marks the bytes that start a two-byte character unless they
-// are a second byte themselves and byte 0 is (`first_is_second` 1) or is not
-// a second byte, for blocks taken one after another whatever their last byte
-// is. Eight bytes at a time through a table.
-struct SecondBytes {
-  unsigned char mask[2][256];   // for a first byte that is (1) or is not (0) a second byte
-  unsigned char carry[2][256];  // whether the byte after the eight is a second byte
-  constexpr SecondBytes() : mask{}, carry{} {
-    for (unsigned in = 0; in < 2; ++in) {
-      for (unsigned leads = 0; leads < 256; ++leads) {
-        unsigned second = in, m = 0;
-        for (unsigned k = 0; k < 8; ++k) {
-          m |= second << k;
-          second = !second && ((leads >> k) & 1u);
-        }
-        mask[in][leads] = static_cast<unsigned char>(m);
-        carry[in][leads] = static_cast<unsigned char>(second);
-      }
-    }
-  }
-};
-inline constexpr SecondBytes kSecondBytes;
-
-inline unsigned second_bytes_after(unsigned leads, unsigned first_is_second) {
-  const unsigned low = leads & 0xFFu, high = (leads >> 8) & 0xFFu;
-  const unsigned carry = kSecondBytes.carry[first_is_second][low];
-  return kSecondBytes.mask[first_is_second][low] | unsigned{kSecondBytes.mask[carry][high]} << 8;
-}
-
-// Whether the byte after the 16 is a second byte, with `leads` and
-// `first_is_second` as above. Not through the tables and without a branch:
-// the next block waits for this answer alone. The run of leads that ends the
-// block begins a character unless it fills the block (then the answer is
-// `first_is_second`); if its length is odd, byte 15 begins one. Bit k + 1 of
-// `others` is byte k not a lead, bit 0 stands for the byte before the block:
-// the run is 16 minus the place of its highest bit.
-inline unsigned next_is_second(unsigned leads, unsigned first_is_second) {
-  const unsigned others = (~leads & 0xFFFFu) << 1 | 1u;
-  const unsigned odd_run = (static_cast<unsigned>(std::countl_zero(others)) & 1u) ^ 1u;
-  const unsigned full = static_cast<unsigned>((leads & 0xFFFFu) == 0xFFFFu);
-  return odd_run | (full & first_is_second);
+// Of 16 bytes, the ones that begin a two-byte character, when `leads` marks
+// the bytes that begin one unless they are a second byte themselves and byte
+// 0 is (`first_is_second` 1) or is not a second byte, for blocks taken one
+// after another whatever their last byte is. A run of leads begins with a
+// character, so its characters begin at its bytes of the run's first byte's
+// parity; the runs begun at an odd byte are found by adding the even runs'
+// first bits, which clears those runs whole. A few steps on the mask,
+// without the loads of a table.
+inline unsigned first_bytes_after(unsigned leads, unsigned first_is_second) {
+  constexpr unsigned kEven = 0x5555;
+  const unsigned l = leads & 0xFFFFu & ~first_is_second;
+  const unsigned run_starts = l & ~(l << 1);
+  const unsigned odd_runs = (l + (run_starts & kEven)) & l;
+  return ((l ^ odd_runs) & kEven) | (odd_runs & ~kEven);
 }
 
 // One pair, with 0x8080 taken off or added.

@@ -27,7 +27,7 @@ if(BUILD_TESTING)
   add_dependencies(xlate_gb_big5_test XLATE)
 endif()
 
-# Inputs past entry 3's chunks of 4 KiB.
+# Inputs of up to 12 KiB: many blocks, cut into pieces anywhere.
 zt_add_fuzzer(gb_big5_fuzzer MAX_LEN 12288 fuzz/gb_big5_fuzzer.cpp)
 if(TARGET gb_big5_fuzzer)
   target_link_libraries(gb_big5_fuzzer PRIVATE xlate_gb_big5 xlate_reference)

@@ -21,44 +21,46 @@ void put_pair(const unsigned char* in, unsigned char* out, const std::uint16_t* 
 }
 
 // The blocks loops below take one block of 16 bytes after another, whatever
-// their last byte is: a character that begins at byte 15 is written with the
-// next block, as its byte -1 (the next block's copy would otherwise write
-// over its answer). In the masks of these characters bit k is byte k - 1;
-// bits 17 to 24 stand for characters that are not there.
-constexpr std::uint64_t kNoCharacters = std::uint64_t{0xFF} << 17;
+// their last byte is: a character that begins at byte 15 gets its first
+// byte's answer there, and both its bytes' with the next block.
 
-// The characters marked in `starts` (at most eight), each looked up and
-// written at its place: bit k for in + k - 1 and out + k - 1. Always eight
-// lookups once there is a character, without a branch on how many: one that
-// is not there reads a pair from bytes 16 to 24 and writes it from out + 16
-// on, past the block's output, where the next block's bytes go.
-void put_pairs(const unsigned char* in, std::uint64_t starts, unsigned char* out,
-               const std::uint16_t* pairs) {
-  if (starts == 0) return;
-  starts |= kNoCharacters;
-  for (int j = 0; j < 8; ++j) {
-    const auto k = static_cast<std::size_t>(std::countr_zero(starts));
-    put_pair(in + k - 1, out + k - 1, pairs);
-    starts &= starts - 1;
-  }
+// `b`, the 16 bytes from `in`, with each character's answer over its bytes
+// (`firsts` marks where they begin). The pairs at every even byte and every
+// odd one are looked up, characters or not: the lookups then wait for no
+// mask (eight lookups a block, each waiting for the characters' places,
+// took longer).
+blocks::Block with_answers(const blocks::Block& b, const unsigned char* in, unsigned firsts,
+                           const std::uint16_t* pairs) {
+  return b.with_pairs(blocks::Block::looked_up_pairs(in, pairs),
+                      blocks::Block::looked_up_pairs(in + 1, pairs), firsts);
 }
 
-// GB text to BIG5 a block at a time, as long as 25 bytes are left (see
-// put_pairs): every byte copied, then each character's answer
-// written over its place. Stops at a character's start.
+// The character begun at the last block's byte 15 (`carry` 1), looked up
+// and written over that byte and this block's byte 0; without one, a pair
+// written past the block's output, where the next block's bytes go.
+void put_carried(const unsigned char* in, unsigned carry, unsigned char* out,
+                 const std::uint16_t* pairs) {
+  // -1 or 16 by arithmetic: written as a choice, it became a branch that the
+  // text makes hard to predict.
+  const std::ptrdiff_t at = 16 - 17 * static_cast<std::ptrdiff_t>(carry);
+  put_pair(in + at, out + at, pairs);
+}
+
+// GB text to BIG5 a block at a time, as long as 18 bytes are left (a lookup
+// reads bytes 16 and 17): the block with its characters' answers in place,
+// one store. Stops at a character's start.
 void gb_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
                     const std::uint16_t* pairs) {
   const unsigned char* p = in;
   unsigned char* o = out;
   unsigned carry = 0;  // byte 15 of the last block began a character
-  while (end - p >= 25) {
+  while (end - p >= 18) {
     const blocks::Block b(p);
-    const unsigned leads = b.at_least(zt::kLeadByte);
-    const unsigned firsts = leads & ~blocks::second_bytes_after(leads, carry);
-    b.store(o);
-    const std::uint64_t starts = ((firsts & 0x7FFFu) << 1) | carry;
-    put_pairs(p, starts, o, pairs);
-    carry = blocks::next_is_second(leads, carry);
+    const unsigned leads = b.at_least_low(zt::kLeadByte);
+    const unsigned firsts = blocks::first_bytes_after(leads, carry);
+    with_answers(b, p, firsts, pairs).store(o);
+    put_carried(p, carry, o, pairs);
+    carry = firsts >> 15;  // byte 15 begins a character
     p += blocks::kWidth;
     o += blocks::kWidth;
   }
@@ -89,101 +91,60 @@ void big5_character(const unsigned char*& p, unsigned char*& out, bool& after_cr
   ++p;
 }
 
-// Entry 3 goes in two passes over a chunk of the text at a time. The first
-// converts the chunk's blocks as they are, into a scratch area that stays in
-// the cache: a block copied, its characters' answers written over their
-// places and a LF that ends a line alone written as CR, whatever the block
-// holds; it notes which bytes of each block are to be dropped. The second
-// copies the scratch to the output, closing up the dropped bytes. Neither
-// branches on a block's control bytes (but for the rare blocks with a lone LF
-// or more than two dropped bytes), so the line end every few blocks costs
-// two more copies of each block, not a mispredicted branch.
-class Big5Chunk {
- public:
-  static constexpr std::size_t kBlocks = 256;
-  // Converts the blocks from `in` into the scratch, as long as 25 bytes are
-  // left (see put_pairs) and up to kBlocks of them, and moves `in` past them
-  // but for a character that begins at the last block's byte 15: it is left
-  // to the next chunk. `cr_before`: the byte before `in` is a single CR.
-  void convert(const unsigned char*& in, const unsigned char* end, unsigned& cr_before,
-               const std::uint16_t* pairs);
-  // The chunk's output, its dropped bytes closed up, written at `out`.
-  unsigned char* close_up(unsigned char* out) const;
-
- private:
-  // Room for a block read again from byte 18 of the last one.
-  unsigned char bytes_[kBlocks * blocks::kWidth + 2 * blocks::kWidth] = {};
-  std::uint16_t drops_[kBlocks] = {};
-  std::size_t blocks_ = 0;
-  unsigned carry_ = 0;  // the last block's byte 15 began a character
+// A block with the bytes marked in `drops` taken out, and how many.
+struct ClosedUp {
+  blocks::Block bytes;
+  unsigned dropped;
 };
 
-void Big5Chunk::convert(const unsigned char*& in, const unsigned char* end, unsigned& cr_before,
-                        const std::uint16_t* pairs) {
-  const unsigned char* p = in;
-  unsigned char* o = bytes_;
-  unsigned carry = 0;  // byte 15 of the last block began a character
-  std::size_t n = 0;
-  for (; n < kBlocks && end - p >= 25; ++n) {
-    const blocks::Block b(p);
-    const unsigned leads = b.at_least(kBig5Lead);
-    const unsigned seconds = blocks::second_bytes_after(leads, carry);
-    const unsigned firsts = leads & ~seconds;
-    const std::uint64_t starts = ((firsts & 0x7FFFu) << 1) | carry;
-    const unsigned singles = ~(leads | seconds) & 0xFFFFu;
-    const unsigned crs = b.equal(zt::kCR) & singles;
-    const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
-    b.store(o);
-    put_pairs(p, starts, o, pairs);
-    for (unsigned rest = line_ends; rest != 0; rest &= rest - 1)
-      o[std::countr_zero(rest)] = zt::kCR;
-    drops_[n] = static_cast<std::uint16_t>(b.below(0x20) & singles & ~crs & ~line_ends);
-    cr_before = (crs >> 15) & 1u;
-    carry = blocks::next_is_second(leads, carry);
-    p += blocks::kWidth;
-    o += blocks::kWidth;
-  }
-  blocks_ = n;
-  carry_ = carry;
-  in = p - carry;
+// The first two dropped bytes are taken out without a branch (with a branch
+// on whether a block has control bytes, true every few blocks in a text of
+// short lines and often mispredicted, entry 3 took a tenth longer), more
+// (escape sequences, tabs) one at a time.
+ClosedUp without_bytes(blocks::Block r, unsigned drops) {
+  const unsigned later = drops & (drops - 1);
+  const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << 16));  // 16: none
+  const auto d1 = static_cast<unsigned>(std::countr_zero(later | 1u << 16));
+  const unsigned has_d1 = (d1 >> 4) ^ 1u;
+  r = r.without_byte(d0).without_byte(d1 - has_d1);
+  unsigned dropped = ((d0 >> 4) ^ 1u) + has_d1;
+  for (unsigned rest = later & (later - 1); rest != 0; rest &= rest - 1)
+    r = r.without_byte(static_cast<unsigned>(std::countr_zero(rest)) - dropped++);
+  return {r, dropped};
 }
 
-unsigned char* Big5Chunk::close_up(unsigned char* out) const {
-  // Where a block has no first or second dropped byte: the copy for it
-  // lands past the block's output.
-  constexpr unsigned kNoByte = 17;
-  const unsigned char* from = bytes_;
-  for (std::size_t k = 0; k < blocks_; ++k, from += blocks::kWidth) {
-    const unsigned drops = drops_[k];
-    const unsigned later_drops = drops & (drops - 1);
-    const auto d0 = static_cast<unsigned>(std::countr_zero(drops | 1u << kNoByte));
-    const auto d1 = static_cast<unsigned>(std::countr_zero(later_drops | 1u << kNoByte));
-    blocks::Block(from).store(out);
-    blocks::Block(from + d0 + 1).store(out + d0);
-    blocks::Block(from + d1 + 1).store(out + d1 - 1);
-    auto dropped = static_cast<unsigned>(drops != 0) + static_cast<unsigned>(later_drops != 0);
-    // More dropped bytes (escape sequences, tabs): one more copy each.
-    for (unsigned rest = later_drops & (later_drops - 1); rest != 0; rest &= rest - 1) {
-      const auto d = static_cast<unsigned>(std::countr_zero(rest));
-      blocks::Block(from + d + 1).store(out + d - dropped);
-      ++dropped;
-    }
-    out += blocks::kWidth - dropped;
-  }
-  return out - carry_;
-}
-
-// BIG5 text to GB a chunk at a time, as long as 25 bytes are left. Stops at
-// a character's start.
+// BIG5 text to GB a block at a time, as long as 18 bytes are left (a lookup
+// reads bytes 16 and 17), straight into the output: the block's characters'
+// answers and the CR of a lone LF put in their places, its dropped bytes
+// taken out, all in a register before the one store. Stops at a character's
+// start.
 void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsigned char*& out,
                       bool& after_cr, const std::uint16_t* pairs) {
-  if (end - in < 25) return;
-  Big5Chunk chunk;
-  unsigned cr_before = after_cr ? 1 : 0;
-  while (end - in >= 25) {
-    chunk.convert(in, end, cr_before, pairs);
-    out = chunk.close_up(out);
+  const unsigned char* p = in;
+  unsigned char* o = out;
+  unsigned carry = 0;                     // byte 15 of the last block began a character
+  unsigned cr_before = after_cr ? 1 : 0;  // the byte before the block is a single CR
+  while (end - p >= 18) {
+    const blocks::Block b(p);
+    const unsigned leads = b.at_least(kBig5Lead);
+    const unsigned firsts = blocks::first_bytes_after(leads, carry);
+    const unsigned singles = ~(leads | firsts << 1 | carry) & 0xFFFFu;
+    const unsigned crs = b.equal(zt::kCR) & singles;
+    const unsigned line_ends = b.equal(zt::kLF) & singles & ~((crs << 1) | cr_before);
+    // below(0x20) in a step less.
+    const unsigned drops = ~b.at_least_low(0x20) & singles & ~crs & ~line_ends;
+    const ClosedUp r =
+        without_bytes(with_answers(b, p, firsts, pairs).with_byte(zt::kCR, line_ends), drops);
+    r.bytes.store(o);
+    put_carried(p, carry, o, pairs);
+    o += blocks::kWidth - r.dropped;
+    cr_before = (crs >> 15) & 1u;
+    carry = firsts >> 15;  // byte 15 begins a character
+    p += blocks::kWidth;
   }
+  // A character begun at byte 15 is left to the caller.
+  in = p - carry;
+  out = o - carry;
   after_cr = cr_before != 0;
 }
 

@@ -3,10 +3,10 @@
 // at out (at most max_output(bytes.size()) bytes) and returns the end of it.
 // A lead byte at the end of a piece waits for its trail byte in the next one;
 // at the end of the input it is dropped. The text goes a block of 16 bytes at
-// a time, whatever it holds: the block copied whole, then each character's
-// answer from G2BCODE's flat arrays written over its place (entry 3 does so
-// in a scratch area a chunk at a time, then copies the chunk out with the
-// bytes it drops closed up); bytes one at a time only near a piece's end.
+// a time, whatever it holds: the answers from G2BCODE's flat arrays, eight
+// at a time, put over the characters' bytes in a register (entry 3 also
+// takes out the bytes it drops there), then the block's one store. Bytes go
+// one at a time only near a piece's end.
 #pragma once
 
 #include <cstddef>

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_blocks.h"
 #include "file_cutter.h"
 #include "g2b_code.h"
 #include "g2b_test_tables.h"
@@ -220,6 +221,23 @@ TEST(FastPaths, HzEncoderAfterALineFullOfCodes) {
     }
     expect_as_reference([] { return CVTCODE(false); }, text, reference::to_hz(text, false),
                         "GB text after a full line of codes");
+  }
+}
+
+// Which bytes of a block begin a character, found on the masks, for every
+// set of lead bytes and either kind of byte 0: what a walk byte by byte gives.
+TEST(FastPaths, FirstBytesOfEveryBlockAreTheWalksAnswer) {
+  for (unsigned first_is_second = 0; first_is_second < 2; ++first_is_second) {
+    for (unsigned leads = 0; leads < 0x10000; ++leads) {
+      unsigned second = first_is_second, firsts = 0;
+      for (unsigned k = 0; k < blocks::kWidth; ++k) {
+        const unsigned lead = (leads >> k) & 1u;
+        if (second == 0) firsts |= lead << k;
+        second = static_cast<unsigned>(second == 0 && lead != 0);
+      }
+      ASSERT_EQ(blocks::first_bytes_after(leads, first_is_second), firsts)
+          << leads << " after " << first_is_second;
+    }
   }
 }
 

@@ -202,7 +202,9 @@ TEST(GbBig5Loops, PiecesGiveTheSameOutput) {
 // drops: one (a CR LF, a tab or an escape alone, a character right before
 // or after it), two (CR LF CR LF), three or more in a block, a character
 // right after them, a lone LF written as CR among them, and a CR whose LF
-// comes a block or more later.
+// comes a block or more later; it looks characters up eight of one parity at
+// a time: characters of both parities in a block, with bytes dropped or a
+// lone LF between them, and one at the block's end after a dropped byte.
 TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
   const G2BCODE table = indexed(example_table());
   const std::vector<std::string> pieces = {
@@ -232,6 +234,10 @@ TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
       "\x7F\x41\xB0",
       std::string(1, '\0'),
       "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0B\x0C\x0E\x0F\x10\x11\x12",
+      "x\xA4\x40\xA4\x40y\xA4\x40\t\xA4\x40",
+      "\xA4\x40\n\xA4\x40\r\n\xA4\x40",
+      "\x1B\x1B\xA4\x40\xA4\x40\x1B\x1B\xA4\x40",
+      "\t\xA4\x40\xA4\x40\xA4\x40\xA4\x40\xA4\x40\xA4\x40\xA4\x40\xA4",
   };
   std::string rest;
   for (int i = 0; i < 12; ++i) rest += i % 3 == 0 ? "zz\xA4\x40" : "\xD2\xBB\xA4\xA7";
@@ -254,11 +260,11 @@ TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
   }
 }
 
-// Entry 3 goes a chunk of some thousand bytes at a time: a text of many such
-// chunks (CR LF lines of characters and single bytes, tabs, escape sequences,
-// lone LFs and CRs), started at each of 40 places so that every kind of byte
-// falls at a chunk's end, gives what the reference gives, whole or in pieces.
-TEST(Big5ToGb, EveryPlaceAtAChunksEndIsTheReference) {
+// A text of some thousand lines (CR LF lines of characters and single bytes,
+// tabs, escape sequences, lone LFs and CRs), started at each of 40 places so
+// that every kind of byte falls at a block's and a piece's end, gives what the
+// reference gives, whole or in pieces.
+TEST(Big5ToGb, ALongTextFromAnyPlaceIsTheReference) {
   const G2BCODE table = indexed(example_table());
   const std::vector<std::string> lines = {
       "\xA4\x40\xA4\xA7 some words \xB0\xA1\xB0\xA1\xB0\xA1 more\r\n",
