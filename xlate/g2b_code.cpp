@@ -11,12 +11,11 @@
 namespace xlate {
 namespace {
 
-constexpr std::size_t kCodes = 0x10000;
-
 // Every entry of a flat array set to one code, by doubling copies.
 void fill_codes(zt::Code* codes, zt::Code value) {
   codes[0] = value;
-  for (std::size_t n = 1; n < kCodes; n *= 2) std::memcpy(codes + n, codes, n * sizeof codes[0]);
+  for (std::size_t n = 1; n < G2BCODE::kCodes; n *= 2)
+    std::memcpy(codes + n, codes, n * sizeof codes[0]);
 }
 
 // A 16-bit word holding two bytes as they lie in memory, first byte first.
@@ -111,21 +110,15 @@ class ReverseFollower {
 
 }  // namespace
 
-G2BCODE::G2BCODE()
-    : forward_(std::make_unique<std::uint32_t[]>(kCodes)),
-      reverse_(std::make_unique<std::uint32_t[]>(kCodes)),
-      big5_of_(std::make_unique<zt::Code[]>(kCodes)),
-      gb_of_(std::make_unique<zt::Code[]>(kCodes)),
-      big5_pairs_(std::make_unique<std::uint16_t[]>(kCodes)),
-      gb_pairs_(std::make_unique<std::uint16_t[]>(kCodes)) {}
+G2BCODE::G2BCODE() : arrays_(std::make_unique_for_overwrite<Arrays>()) {}
 
 template <typename NextByte>
 void G2BCODE::build(NextByte next_byte) {
   static_assert(kNone == 0);
-  std::memset(forward_.get(), 0, kCodes * sizeof forward_[0]);
-  std::memset(reverse_.get(), 0, kCodes * sizeof reverse_[0]);
-  ForwardFollower forward(forward_.get());
-  ReverseFollower reverse(reverse_.get());
+  std::memset(arrays_->forward, 0, kCodes * sizeof arrays_->forward[0]);
+  std::memset(arrays_->reverse, 0, kCodes * sizeof arrays_->reverse[0]);
+  ForwardFollower forward(arrays_->forward);
+  ReverseFollower reverse(arrays_->reverse);
   std::vector<zt::Code> words;  // only the table's words can have answers
   for (;;) {
     const int high = next_byte();
@@ -139,18 +132,18 @@ void G2BCODE::build(NextByte next_byte) {
   }
   forward.finish();
   // The flat arrays: the substitute, and the answers where there are some.
-  fill_codes(big5_of_.get(), kBig5Substitute);
-  fill_codes(gb_of_.get(), kGbSubstitute);
-  fill_codes(big5_pairs_.get(), as_stored(kBig5Substitute));
-  fill_codes(gb_pairs_.get(), as_stored(kGbSubstitute));
+  fill_codes(arrays_->big5_of, kBig5Substitute);
+  fill_codes(arrays_->gb_of, kGbSubstitute);
+  fill_codes(arrays_->big5_pairs, as_stored(kBig5Substitute));
+  fill_codes(arrays_->gb_pairs, as_stored(kGbSubstitute));
   for (const zt::Code word : words) {
-    if (forward_[word] != kNone) {
-      big5_of_[word] = static_cast<zt::Code>(forward_[word] - 1);
-      big5_pairs_[as_stored(word)] = as_stored(big5_of_[word]);
+    if (arrays_->forward[word] != kNone) {
+      arrays_->big5_of[word] = static_cast<zt::Code>(arrays_->forward[word] - 1);
+      arrays_->big5_pairs[as_stored(word)] = as_stored(arrays_->big5_of[word]);
     }
-    if (reverse_[word] != kNone) {
-      gb_of_[word] = static_cast<zt::Code>(reverse_[word] - 1);
-      gb_pairs_[as_stored(word)] = as_stored(gb_of_[word]);
+    if (arrays_->reverse[word] != kNone) {
+      arrays_->gb_of[word] = static_cast<zt::Code>(arrays_->reverse[word] - 1);
+      arrays_->gb_pairs[as_stored(word)] = as_stored(arrays_->gb_of[word]);
     }
   }
 }

@@ -5,6 +5,7 @@
 // four BIG5 codes of a record, the end marker, a damaged table as it is.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -19,6 +20,8 @@ class G2BCODE {
  public:
   // An index entry for a code the table does not answer.
   static constexpr std::uint32_t kNone = 0;
+  // Every 16-bit code has an entry.
+  static constexpr std::size_t kCodes = 0x10000;
 
   G2BCODE();
 
@@ -26,19 +29,23 @@ class G2BCODE {
   // table is open, 1 when none could be opened and read.
   int GetPtr();
   // GB code to BIG5 code. 0 when found, else 1 and incode is kBig5Substitute.
-  int G2B(zt::Code& incode) const { return answer(forward_[incode], kBig5Substitute, incode); }
+  int G2B(zt::Code& incode) const {
+    return answer(arrays_->forward[incode], kBig5Substitute, incode);
+  }
   // BIG5 code to GB code. 0 when found, else 1 and incode is kGbSubstitute.
-  int B2G(zt::Code& incode) const { return answer(reverse_[incode], kGbSubstitute, incode); }
+  int B2G(zt::Code& incode) const {
+    return answer(arrays_->reverse[incode], kGbSubstitute, incode);
+  }
 
   // Every code's answer, the substitute where the table has none: one flat
   // array each way, for the conversion loops.
-  const zt::Code* big5_codes() const { return big5_of_.get(); }
-  const zt::Code* gb_codes() const { return gb_of_.get(); }
+  const zt::Code* big5_codes() const { return arrays_->big5_of; }
+  const zt::Code* gb_codes() const { return arrays_->gb_of; }
   // The same answers as the bytes lie in memory: the 16-bit word loaded from
   // a character's two bytes indexes the word to store as its answer's two
   // bytes (one load and one store for a character, on any byte order).
-  const std::uint16_t* big5_pairs() const { return big5_pairs_.get(); }
-  const std::uint16_t* gb_pairs() const { return gb_pairs_.get(); }
+  const std::uint16_t* big5_pairs() const { return arrays_->big5_pairs; }
+  const std::uint16_t* gb_pairs() const { return arrays_->gb_pairs; }
 
   // Indexes a whole table file from where it stands. False on a read error
   // (the index then holds nothing).
@@ -58,14 +65,19 @@ class G2BCODE {
   template <typename NextByte>
   void build(NextByte next_byte);
 
-  // For each of the 65536 codes its answer plus one, or kNone (so that a
-  // cleared index is all zero bytes).
-  std::unique_ptr<std::uint32_t[]> forward_;
-  std::unique_ptr<std::uint32_t[]> reverse_;
-  std::unique_ptr<zt::Code[]> big5_of_;
-  std::unique_ptr<zt::Code[]> gb_of_;
-  std::unique_ptr<std::uint16_t[]> big5_pairs_;
-  std::unique_ptr<std::uint16_t[]> gb_pairs_;
+  // One allocation for all of them, left unset until build() sets every
+  // entry: a run that opens the table pays for each page once.
+  struct Arrays {
+    // For each of the 65536 codes its answer plus one, or kNone (so that a
+    // cleared index is all zero bytes).
+    std::uint32_t forward[kCodes];
+    std::uint32_t reverse[kCodes];
+    zt::Code big5_of[kCodes];
+    zt::Code gb_of[kCodes];
+    std::uint16_t big5_pairs[kCodes];
+    std::uint16_t gb_pairs[kCodes];
+  };
+  std::unique_ptr<Arrays> arrays_;
 };
 
 }  // namespace xlate
