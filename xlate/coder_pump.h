@@ -3,8 +3,8 @@
 //
 // Blocks are read, converted and written by a few workers at once (see
 // BlockRelay), each with blocks of its own: memory stays flat whatever the
-// file's size. On two processors a conversion then takes about half as long
-// as its reading, coding and writing one after the other.
+// file's size. On two processors a conversion then takes a little more than
+// half as long as its reading, coding and writing one after the other.
 #pragma once
 
 #include <pthread.h>
