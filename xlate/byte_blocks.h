@@ -85,15 +85,9 @@ class Block {
   Block pairs_plus_8080() const {
     return Block(_mm_add_epi8(_mm_xor_si128(v_, high_bits()), _mm_srli_epi16(v_, 15)));
   }
-  // pairs_minus_8080() where `yes`, else the bytes as they are: chosen by
-  // masks, without a branch that the data would make unpredictable.
-  Block pairs_minus_8080_if(bool yes) const {
-    const __m128i all = _mm_set1_epi32(-static_cast<int>(yes));
-    const __m128i borrow = _mm_srli_epi16(_mm_andnot_si128(v_, all), 15);
-    return Block(_mm_sub_epi8(_mm_xor_si128(v_, _mm_and_si128(all, high_bits())), borrow));
-  }
-  // The same for `yes` of 0 or 1, its masks loaded from a table instead of
-  // built in the vector unit at each call.
+  // pairs_minus_8080() where `yes` (0 or 1) is 1, else the bytes as they
+  // are: chosen by masks loaded from a table, without a branch that the data
+  // would make unpredictable.
   Block pairs_minus_8080_if_bit(unsigned yes) const {
     const __m128i all = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairChoices.all[yes]));
     const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i*>(kPairChoices.high[yes]));
@@ -130,13 +124,11 @@ class Block {
     const __m128i taken = _mm_or_si128(at_even, _mm_slli_si128(at_odd, 1));
     return Block(_mm_or_si128(pairs, _mm_andnot_si128(taken, v_)));
   }
-  // These bytes, with those of `other` where `mask` has a bit (of bits 0 to 15).
-  Block with(const Block& other, unsigned mask) const {
-    const __m128i m = bytes_of(mask);
-    return Block(_mm_or_si128(_mm_and_si128(m, other.v_), _mm_andnot_si128(m, v_)));
-  }
+  // These bytes, with c where `mask` has a bit (of bits 0 to 15).
   Block with_byte(unsigned char c, unsigned mask) const {
-    return with(Block(_mm_set1_epi8(static_cast<char>(c))), mask);
+    const __m128i m = bytes_of(mask);
+    return Block(_mm_or_si128(_mm_and_si128(m, _mm_set1_epi8(static_cast<char>(c))),
+                              _mm_andnot_si128(m, v_)));
   }
   // Byte k taken out, the bytes after it moved down one (byte 15 is then 0);
   // for k = 16, the bytes as they are.
@@ -185,8 +177,9 @@ class Block {
   void store(unsigned char* out) const { std::memcpy(out, bytes_, kWidth); }
   Block pairs_minus_8080() const { return pairs(0x10000u - 0x8080u); }
   Block pairs_plus_8080() const { return pairs(0x8080u); }
-  Block pairs_minus_8080_if(bool yes) const { return yes ? pairs_minus_8080() : *this; }
-  Block pairs_minus_8080_if_bit(unsigned yes) const { return pairs_minus_8080_if(yes != 0); }
+  Block pairs_minus_8080_if_bit(unsigned yes) const {
+    return yes != 0 ? pairs_minus_8080() : *this;
+  }
   static Block looked_up_pairs(const unsigned char* in, const std::uint16_t* table) {
     Block b;
     for (std::size_t k = 0; k < kWidth; k += 2) {
@@ -204,12 +197,6 @@ class Block {
       b.bytes_[k] = from.bytes_[k & ~std::size_t{1}];
       if (k + 1 < kWidth) b.bytes_[k + 1] = from.bytes_[(k & ~std::size_t{1}) + 1];
     }
-    return b;
-  }
-  Block with(const Block& other, unsigned mask) const {
-    Block b = *this;
-    for (std::size_t k = 0; k < kWidth; ++k)
-      if ((mask >> k) & 1u) b.bytes_[k] = other.bytes_[k];
     return b;
   }
   Block with_byte(unsigned char c, unsigned mask) const {
