@@ -15,9 +15,14 @@ namespace {
 constexpr int kSlots = 8;
 constexpr std::size_t kPathMax = 4096;
 char temp_paths[kSlots][kPathMax];
-std::atomic<bool> temp_used[kSlots];
+// A slot is claimed before its path is written and holds a temporary only
+// once the path is complete, so that two threads never take one slot and the
+// handler never removes a name half written.
+enum Slot : int { kFree, kClaimed, kHeld };
+std::atomic<int> temp_slots[kSlots];
 std::atomic<RestoreFn> terminal_restore{nullptr};
 bool hooks_installed = false;
+constexpr int kSentEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void cleanup_at_exit() {
   run_cleanup();
@@ -33,7 +38,7 @@ void on_fatal_signal(int sig) {
 
 void run_cleanup() {
   for (int i = 0; i < kSlots; ++i) {
-    if (temp_used[i].exchange(false)) unlink(temp_paths[i]);
+    if (temp_slots[i].exchange(kFree) == kHeld) unlink(temp_paths[i]);
   }
   if (RestoreFn fn = terminal_restore.load()) fn();
 }
@@ -45,15 +50,17 @@ void install_cleanup_hooks() {
   // Past a file size limit a write then fails and is reported, instead of the
   // signal ending the program with its temporaries left behind.
   std::signal(SIGXFSZ, SIG_IGN);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+  const auto hook = [](int sig) {
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
     sigemptyset(&action.sa_mask);
     struct sigaction old {};
     sigaction(sig, nullptr, &old);
-    if (old.sa_handler == SIG_IGN) continue;  // keep what the caller chose to ignore
+    if (old.sa_handler == SIG_IGN) return;  // keep what the caller chose to ignore
     sigaction(sig, &action, nullptr);
-  }
+  };
+  for (int sig : kSentEndingSignals) hook(sig);
+  hook(SIGPIPE);
 }
 
 int register_temporary(const char* path) {
@@ -61,16 +68,17 @@ int register_temporary(const char* path) {
   const std::size_t length = std::strlen(path);
   if (length >= kPathMax) return -1;
   for (int i = 0; i < kSlots; ++i) {
-    if (temp_used[i].load()) continue;
+    int free = kFree;
+    if (!temp_slots[i].compare_exchange_strong(free, kClaimed)) continue;
     std::memcpy(temp_paths[i], path, length + 1);
-    temp_used[i].store(true);
+    temp_slots[i].store(kHeld);
     return i;
   }
   return -1;
 }
 
 void release_temporary(int slot) {
-  if (slot >= 0 && slot < kSlots) temp_used[slot].store(false);
+  if (slot >= 0 && slot < kSlots) temp_slots[slot].store(kFree);
 }
 
 HeldSignals::HeldSignals() {
@@ -85,6 +93,13 @@ HeldSignals::HeldSignals() {
 
 HeldSignals::~HeldSignals() {
   pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+}
+
+sigset_t sent_ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kSentEndingSignals) sigaddset(&set, sig);
+  return set;
 }
 
 void set_terminal_restore(RestoreFn fn) {

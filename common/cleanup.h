@@ -13,6 +13,7 @@ void install_cleanup_hooks();
 
 // A temporary file to remove unless it is released first. The path is copied.
 // Returns a slot number for release_temporary, or -1 when all slots are busy.
+// Threads may register and release at once.
 int register_temporary(const char* path);
 void release_temporary(int slot);
 
@@ -33,6 +34,11 @@ class HeldSignals {
  private:
   sigset_t old_;
 };
+
+// The signals that others send to end the program (an interrupt, a hang-up,
+// a termination, a quit): unlike SIGPIPE, which a thread's own write raises
+// in that thread, each may be taken by any thread that does not block it.
+sigset_t sent_ending_signals();
 
 // Runs the cleanup now (removes temporaries, restores the terminal).
 void run_cleanup();

@@ -235,38 +235,67 @@ OpenedOutput OutputFile::create_apart_from(const std::string& path, Mode mode,
   return open(path, mode, &input);
 }
 
+// The name is opened as the system follows it (links, dangling ones too; a
+// loop or a folder fails). A new name is made with O_EXCL, so the file is
+// known to be new: not the input, nothing in it. Any other is opened without
+// truncating and compared with the input first, so a name changed meanwhile
+// cannot empty the input.
+OpenedOutput OutputFile::open_in_place(const std::string& path, std::string folder, Mode mode,
+                                       const std::optional<FileId>& input_id) {
+  OutputFile file;
+  file.folder_ = std::move(folder);
+  if (mode != Mode::Replace) {
+    // A signal between the creation and the registration would leave a
+    // piece made ahead behind.
+    std::optional<HeldSignals> held;
+    if (mode == Mode::Ahead) held.emplace();
+    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (file.fd_ >= 0) {
+      if (mode == Mode::Ahead) {
+        file.made_ = path;
+        file.cleanup_slot_ = register_temporary(path.c_str());
+      }
+      return {std::move(file)};
+    }
+  }
+  file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  if (file.fd_ < 0) return {};
+  struct stat opened {};
+  if (fstat(file.fd_, &opened) != 0) return {};
+  if (input_id && id_of(opened) == *input_id) return {std::nullopt, true};
+  if (S_ISREG(opened.st_mode)) {
+    // A replacement that has become a regular file is not overwritten in place.
+    if (mode == Mode::Replace) return {};
+    // An empty file is not truncated: on ext4 a file truncated to nothing is
+    // flushed to disk when it is closed (its guard for files rewritten in
+    // place), a cost per output and per piece that cat's new file does not
+    // pay.
+    if (opened.st_size != 0) {
+      if (mode == Mode::Ahead) {
+        file.empty_at_turn_ = true;
+      } else if (ftruncate(file.fd_, 0) != 0) {
+        return {};
+      }
+    }
+  }
+  return {std::move(file)};
+}
+
 OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFile* input) {
   if (path.empty()) return {};
   install_cleanup_hooks();
+  const std::optional<FileId> input_id = input ? std::optional<FileId>(input->id_) : std::nullopt;
+  if (mode != Mode::Replace) return open_in_place(path, parent_of(path), mode, input_id);
   const auto resolved = resolve_links(path);
   if (!resolved) return {};  // a link loop
   const std::string& target = resolved->path;
-  const std::optional<FileId> input_id = input ? std::optional<FileId>(input->id_) : std::nullopt;
   OutputFile file;
   file.folder_ = parent_of(target);
   const struct stat& st = resolved->st;
   const bool exists = resolved->exists;
   if (exists && S_ISDIR(st.st_mode)) return {};
   // Devices and FIFOs cannot be replaced by a rename: they are written in place.
-  if (mode == Mode::Truncate || (exists && !S_ISREG(st.st_mode))) {
-    // Opened without truncating: the open file is compared with the input
-    // first, so a name changed meanwhile cannot empty the input.
-    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (file.fd_ < 0) return {};
-    struct stat opened {};
-    if (fstat(file.fd_, &opened) != 0) return {};
-    if (input_id && id_of(opened) == *input_id) return {std::nullopt, true};
-    if (S_ISREG(opened.st_mode)) {
-      // A replacement that has become a regular file is not overwritten in place.
-      if (mode == Mode::Replace) return {};
-      // An empty file (a new one) is not truncated: on ext4 a file truncated
-      // to nothing is flushed to disk when it is closed (its guard for files
-      // rewritten in place), a cost per output and per piece that cat's new
-      // file does not pay.
-      if (opened.st_size != 0 && ftruncate(file.fd_, 0) != 0) return {};
-    }
-    return {std::move(file)};
-  }
+  if (exists && !S_ISREG(st.st_mode)) return open_in_place(path, file.folder_, mode, input_id);
   if (exists && input_id && id_of(st) == *input_id) return {std::nullopt, true};
   if (exists && access(target.c_str(), W_OK) != 0) return {};
 
@@ -308,6 +337,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     target_ = std::move(other.target_);
     temporary_ = std::exchange(other.temporary_, std::string());
     cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
+    made_ = std::exchange(other.made_, std::string());
+    empty_at_turn_ = std::exchange(other.empty_at_turn_, false);
     apart_from_ = other.apart_from_;
   }
   return *this;
@@ -318,6 +349,7 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::discard() {
+  remove_made();
   if (fd_ >= 0) {
     if (temporary_.empty()) drain();
     ::close(fd_);
@@ -328,6 +360,29 @@ void OutputFile::discard() {
     release_temporary(cleanup_slot_);
     temporary_.clear();
   }
+}
+
+// A file made ahead and dropped before its turn: its name is removed if it
+// still leads to this file.
+void OutputFile::remove_made() {
+  if (made_.empty()) return;
+  struct stat named {};
+  struct stat opened {};
+  if (fd_ >= 0 && lstat(made_.c_str(), &named) == 0 && fstat(fd_, &opened) == 0 &&
+      id_of(named) == id_of(opened))
+    unlink(made_.c_str());
+  release_temporary(cleanup_slot_);
+  cleanup_slot_ = -1;
+  made_.clear();
+}
+
+bool OutputFile::start_turn() {
+  if (empty_at_turn_ && ftruncate(fd_, 0) != 0) return false;
+  empty_at_turn_ = false;
+  release_temporary(cleanup_slot_);
+  cleanup_slot_ = -1;
+  made_.clear();
+  return true;
 }
 
 void OutputFile::drain() {

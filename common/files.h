@@ -79,7 +79,12 @@ class OutputFile {
  public:
   enum class Mode {
     Truncate,  // create or empty the named file and write into it
-    Replace,   // write a new file beside it; commit() or put_in_place() renames it over the name
+    // Truncate, for a file opened before its turn to be written comes (a
+    // piece of a cut file): an existing file is emptied only by start_turn(),
+    // and a file this open creates is removed if it is dropped before then
+    // or the program is ended by a signal.
+    Ahead,
+    Replace,  // write a new file beside it; commit() or put_in_place() renames it over the name
   };
   // nullopt when the file cannot be written: the folder refuses a new file,
   // an existing file is not writable (it is then left as it was), or the
@@ -118,7 +123,11 @@ class OutputFile {
   bool finish();
   // finish() and put_in_place() of this file alone.
   bool commit();
-  // The folder the file is written in (as the writer reaches it).
+  // A file opened with Mode::Ahead, at its turn: emptied if it held bytes,
+  // and kept from now on. False when it cannot be emptied.
+  bool start_turn();
+  // The folder the file is written in (as the writer reaches it; for a file
+  // opened with Truncate or Ahead, the folder of the name as given).
   const std::string& folder() const { return folder_; }
 
  private:
@@ -126,6 +135,10 @@ class OutputFile {
   OutputFile() = default;
   friend bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed);
   static OpenedOutput open(const std::string& path, Mode mode, const InputFile* input);
+  static OpenedOutput open_in_place(
+      const std::string& path, std::string folder, Mode mode,
+      const std::optional<std::pair<std::uint64_t, std::uint64_t>>& input);
+  void remove_made();
   void drain();
   void make_room();
   void discard();
@@ -140,9 +153,11 @@ class OutputFile {
   bool failed_ = false;
   bool finished_ = false;
   std::string folder_;
-  std::string target_;     // the file a replacement is renamed over
-  std::string temporary_;  // empty when writing in place
-  int cleanup_slot_ = -1;
+  std::string target_;          // the file a replacement is renamed over
+  std::string temporary_;       // empty when writing in place
+  int cleanup_slot_ = -1;       // of the temporary, or of made_
+  std::string made_;            // Mode::Ahead: the name this open created, until its turn
+  bool empty_at_turn_ = false;  // Mode::Ahead: an existing file that held bytes
   // The open input (device, inode) that the replaced file must not be.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> apart_from_;
 };

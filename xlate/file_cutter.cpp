@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "charcodes.h"
+#include "cleanup.h"
 #include "coder_pump.h"
 
 namespace xlate {
@@ -121,13 +125,100 @@ bool piece_hits_input(const std::string& stem, const std::string& input_path,
 
 namespace {
 
-zt::OpenedOutput open_piece(const zt::InputFile& in, const std::string& stem, std::uint64_t number,
-                            const std::function<void(const std::string& piece)>& piece_created) {
-  const std::string name = piece_name(stem, number);
-  auto piece = zt::OutputFile::create_apart_from(name, zt::OutputFile::Mode::Truncate, in);
-  if (piece.file) piece_created(name);
-  return piece;
-}
+// The most bytes a piece can hold: a two-byte character begun at the hard
+// limit's last byte stays whole.
+constexpr std::uint64_t kMostInPiece = kPieceHardLimit + 1;
+// Pieces made before their turn: enough to keep the writer from waiting.
+constexpr std::uint64_t kPiecesAhead = 4;
+
+// The pieces, made ahead of the one being written on a thread of their own:
+// creating a file costs about as much as writing its 50000 bytes, so the two
+// go on side by side. Only the pieces that the input's size says will be
+// written are made ahead, none after one that could not be made, each with
+// Mode::Ahead: a new one is removed if the cut stops before its turn, an old
+// one is emptied only at its turn.
+//
+// Meanwhile the signals that others send to end the program are taken by the
+// maker's thread, which holds them from a piece's creation to its
+// registration for removal: a signal never finds a piece made but unknown to
+// the cleanup. Without a thread (the system gave none) each piece is made at
+// its turn.
+class PieceMaker {
+ public:
+  PieceMaker(const zt::InputFile& in, const std::string& stem) : in_(in), stem_(stem) {
+    zt::install_cleanup_hooks();
+    thread_.emplace([this] { make(); });
+    if (!thread_->started()) return;
+    const sigset_t sent = zt::sent_ending_signals();
+    pthread_sigmask(SIG_BLOCK, &sent, &old_mask_);
+  }
+  PieceMaker(const PieceMaker&) = delete;
+  PieceMaker& operator=(const PieceMaker&) = delete;
+  ~PieceMaker() {
+    if (!thread_->started()) return;
+    {
+      const std::lock_guard lock(mutex_);
+      stopped_ = true;
+    }
+    wanted_.notify_one();
+    thread_.reset();  // joined
+    ready_.clear();   // the pieces made ahead are removed
+    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+  }
+
+  // Piece `number` (1, 2, ... in turn) at its turn, emptied; `bytes_left` of
+  // the input from its start on are still to be cut.
+  zt::OpenedOutput take(std::uint64_t number, std::uint64_t bytes_left) {
+    if (!thread_->started()) {
+      return zt::OutputFile::create_apart_from(piece_name(stem_, number),
+                                               zt::OutputFile::Mode::Truncate, in_);
+    }
+    // Pieces number to number + n - 1 all get bytes: each holds at most kMostInPiece.
+    const std::uint64_t n = (bytes_left + kMostInPiece - 1) / kMostInPiece;
+    zt::OpenedOutput piece;
+    {
+      std::unique_lock lock(mutex_);
+      wanted_up_to_ = std::max(number + std::min(n, kPiecesAhead + 1) - 1, number);
+      wanted_.notify_one();
+      made_.wait(lock, [&] { return !ready_.empty(); });
+      piece = std::move(ready_.front());
+      ready_.pop_front();
+    }
+    if (piece.file && !piece.file->start_turn()) return {};
+    return piece;
+  }
+
+ private:
+  void make() {
+    const sigset_t sent = zt::sent_ending_signals();
+    pthread_sigmask(SIG_UNBLOCK, &sent, nullptr);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wanted_.wait(lock, [&] { return stopped_ || (!failed_ && next_ <= wanted_up_to_); });
+      if (stopped_) return;
+      const std::uint64_t number = next_++;
+      lock.unlock();
+      zt::OpenedOutput piece = zt::OutputFile::create_apart_from(piece_name(stem_, number),
+                                                                 zt::OutputFile::Mode::Ahead, in_);
+      lock.lock();
+      failed_ = !piece.file;
+      ready_.push_back(std::move(piece));
+      made_.notify_one();
+    }
+  }
+
+  const zt::InputFile& in_;
+  const std::string& stem_;
+  std::mutex mutex_;
+  std::condition_variable wanted_, made_;
+  std::deque<zt::OpenedOutput> ready_;  // made, in turn from the next piece taken
+  std::uint64_t next_ = 1;              // the next piece to make
+  std::uint64_t wanted_up_to_ = 0;
+  bool failed_ = false;  // a piece could not be made: none is made after it
+  bool stopped_ = false;
+  sigset_t old_mask_{};
+  std::optional<QuietThread> thread_;
+};
 
 CutResult failed_open(const zt::OpenedOutput& piece) {
   return piece.is_input ? CutResult::PieceIsInput : CutResult::PieceFailed;
@@ -137,24 +228,28 @@ CutResult failed_open(const zt::OpenedOutput& piece) {
 
 CutResult cut_file(zt::InputFile& in, const std::string& stem,
                    const std::function<void(const std::string& piece)>& piece_created) {
+  // From here on, as far as the input's size tells.
+  std::uint64_t left = in.size();
+  PieceMaker maker(in, stem);
   std::uint64_t number = 1;
-  zt::OpenedOutput opened = open_piece(in, stem, number, piece_created);
+  zt::OpenedOutput opened = maker.take(number, left);
   if (!opened.file) return failed_open(opened);
+  piece_created(piece_name(stem, number));
   zt::OutputFile* piece = &*opened.file;
   PieceCutter cutter;
-  // The pieces are written from the blocks read ahead, with no copy: reading
-  // goes on while pieces are created and written.
-  BlockReader reader(in);
-  for (auto part = reader.next(); !part.empty(); part = reader.next()) {
+  // The pieces are written from the reader's own blocks, with no copy.
+  for (auto part = in.next_block(); !part.empty(); part = in.next_block()) {
     while (!part.empty()) {
       const PieceCutter::Step step = cutter.next(part);
       piece->write_through(part.first(step.taken));
+      left -= std::min<std::uint64_t>(left, step.taken);
       part = part.subspan(step.taken);
       if (!step.piece_full) continue;
       // Start a new piece.
       if (!piece->commit()) return CutResult::PieceFailed;
-      opened = open_piece(in, stem, ++number, piece_created);
+      opened = maker.take(++number, left);
       if (!opened.file) return failed_open(opened);
+      piece_created(piece_name(stem, number));
       piece = &*opened.file;
     }
     if (piece->failed()) return CutResult::PieceFailed;

@@ -126,6 +126,48 @@ TEST(OutputFile, TruncateLeavesOnlyTheNewBytes) {
   }
 }
 
+// A file opened before its turn: a new one goes again unless its turn came,
+// an old one keeps its bytes until then, and a name that has come to lead to
+// another file meanwhile is left to it.
+TEST(OutputFile, AFileMadeAheadStaysOnlyOnceItsTurnCame) {
+  Scratch s;
+  s.write("old", "old bytes");
+  s.write("old, taken", "old bytes");
+  for (const char* name : {"new", "old"}) {
+    EXPECT_TRUE(OutputFile::create(s.path(name), OutputFile::Mode::Ahead)) << name;
+  }
+  for (const char* name : {"new, taken", "old, taken"}) {
+    auto out = OutputFile::create(s.path(name), OutputFile::Mode::Ahead);
+    ASSERT_TRUE(out) << name;
+    ASSERT_TRUE(out->start_turn()) << name;
+    out->write(std::string_view("new"));
+    ASSERT_TRUE(out->commit()) << name;
+  }
+  {
+    auto out = OutputFile::create(s.path("replaced"), OutputFile::Mode::Ahead);
+    ASSERT_TRUE(out);
+    s.write("other", "another file");
+    std::filesystem::rename(s.path("other"), s.path("replaced"));
+  }
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"new, taken", "old", "old, taken", "replaced"}));
+  EXPECT_EQ(s.read("old"), "old bytes");
+  EXPECT_EQ(s.read("old, taken"), "new");
+  EXPECT_EQ(s.read("new, taken"), "new");
+  EXPECT_EQ(s.read("replaced"), "another file");
+}
+
+TEST(OutputFile, ASignalRemovesAFileMadeAheadBeforeItsTurn) {
+  Scratch s;
+  const auto result = zt::testing::in_child([&] {
+    auto ahead = OutputFile::create(s.path("ahead"), OutputFile::Mode::Ahead);
+    auto taken = OutputFile::create(s.path("taken"), OutputFile::Mode::Ahead);
+    if (!ahead || !taken || !taken->start_turn()) return;
+    raise(SIGTERM);
+  });
+  EXPECT_EQ(result.exit_code, 128 + SIGTERM);
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"taken"}));
+}
+
 // A write through the buffer keeps the order of what was buffered before it,
 // and its failure is reported like any other.
 TEST(OutputFile, WriteThroughKeepsTheOrder) {
@@ -243,16 +285,24 @@ TEST(OutputFile, KeepsTheModeOfTheFileItReplaces) {
 }
 
 TEST(OutputFile, ASymbolicLinkIsFollowedAndStays) {
-  Scratch s;
-  std::filesystem::create_directory(s.path("real"));
-  s.write("real/dict", "old");
-  std::filesystem::create_symlink("real/dict", s.path("link"));
-  auto out = OutputFile::create(s.path("link"), OutputFile::Mode::Replace);
-  ASSERT_TRUE(out);
-  out->write(std::string_view("new"));
-  ASSERT_TRUE(out->commit());
-  EXPECT_TRUE(std::filesystem::is_symlink(s.path("link")));
-  EXPECT_EQ(s.read("real/dict"), "new");
+  for (auto mode :
+       {OutputFile::Mode::Replace, OutputFile::Mode::Truncate, OutputFile::Mode::Ahead}) {
+    Scratch s;
+    std::filesystem::create_directory(s.path("real"));
+    s.write("real/dict", "old");
+    std::filesystem::create_symlink("real/dict", s.path("link"));
+    std::filesystem::create_symlink("real/none", s.path("dangling"));
+    for (const char* name : {"link", "dangling"}) {
+      auto out = OutputFile::create(s.path(name), mode);
+      ASSERT_TRUE(out) << name;
+      ASSERT_TRUE(mode != OutputFile::Mode::Ahead || out->start_turn());
+      out->write(std::string_view("new"));
+      ASSERT_TRUE(out->commit()) << name;
+      EXPECT_TRUE(std::filesystem::is_symlink(s.path(name))) << name;
+    }
+    EXPECT_EQ(s.read("real/dict"), "new");
+    EXPECT_EQ(s.read("real/none"), "new");
+  }
 }
 
 TEST(OutputFile, ADeviceIsWrittenInPlaceAndAFullDiskIsReported) {
@@ -266,7 +316,7 @@ TEST(OutputFile, ADeviceIsWrittenInPlaceAndAFullDiskIsReported) {
 
 TEST(OutputFile, ADirectoryCannotBeAnOutput) {
   Scratch s;
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Truncate})
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Truncate, OutputFile::Mode::Ahead})
     EXPECT_FALSE(OutputFile::create(s.dir().string(), mode));
 }
 
@@ -320,7 +370,8 @@ TEST(SameFile, ComparesNamesAsTheWriterResolvesThem) {
 // anything is truncated or created: a name changed since it was checked
 // cannot empty the input.
 TEST(OutputFile, ANameThatLeadsToTheOpenInputIsRefusedUntouched) {
-  for (auto mode : {OutputFile::Mode::Truncate, OutputFile::Mode::Replace}) {
+  for (auto mode :
+       {OutputFile::Mode::Truncate, OutputFile::Mode::Replace, OutputFile::Mode::Ahead}) {
     Scratch s;
     s.write("in", "input");
     auto in = InputFile::open(s.path("in"), InputFile::Access::Stream);
@@ -363,7 +414,8 @@ TEST(OutputFile, ALinkLoopCannotBeWritten) {
   std::filesystem::create_symlink("self", s.path("self"));
   std::filesystem::create_symlink("b", s.path("a"));
   std::filesystem::create_symlink("a", s.path("b"));
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Truncate}) {
+  for (auto mode :
+       {OutputFile::Mode::Replace, OutputFile::Mode::Truncate, OutputFile::Mode::Ahead}) {
     for (const char* name : {"self", "a", "self/x"}) {
       EXPECT_FALSE(OutputFile::create(s.path(name), mode)) << name;
     }

@@ -3,18 +3,21 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "xlate_e2e.h"
 
@@ -74,6 +77,87 @@ TEST(XlateFaults, DiskFullWhileCutting) {
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(dir.read("lett.1"), text.substr(0, 50000));
   EXPECT_EQ(dir.read("in.txt"), text);
+}
+
+// A cut that stops at a piece it cannot write leaves none of the pieces it
+// had made ahead for the bytes after it, and no old piece after it emptied.
+TEST(XlateFaults, ACutThatStopsLeavesNoPieceAfterTheOneThatFailed) {
+  Scratch dir;
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += std::string(98, 'x') + "\r\n";  // piece 1: 50000
+  text += std::string(200000, 'y');  // pieces 2 to 4 of 65000, 5 of 5000
+  dir.write("in.txt", text);
+  dir.write("lett.4", "old piece 4");
+  RunOptions limited;
+  limited.file_size_limit = 60000;  // piece 2 fails
+  const auto r = xlate(dir, {"in.txt", "lett.new"}, "4\n", limited);
+  EXPECT_EQ(r.out, kBanner + kMenu + kWorking + "Now writing lett.1...\nNow writing lett.2...\n" +
+                       kPieceError);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"in.txt", "lett.1", "lett.2", "lett.4", "lett.new"}));
+  EXPECT_EQ(dir.read("lett.4"), "old piece 4");
+  EXPECT_EQ(dir.read("in.txt"), text);
+}
+
+// Interrupted while it cuts (here held back reporting a piece, its console
+// a pipe of one page), XLATE ends by the signal and leaves exactly the pieces
+// it had begun: none of those made ahead.
+TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItBegan) {
+  Scratch dir;
+  std::string text;
+  for (int line = 0; text.size() < std::size_t{50000} * 450; ++line) {
+    text += "Line " + std::to_string(line) + " \xB0\xA1\xC4\xE3 of the text to be cut\r\n";
+  }
+  dir.write("in.txt", text);
+  dir.write("answers", "4\n");
+  int console[2];
+  ASSERT_EQ(pipe(console), 0);
+  ASSERT_GT(fcntl(console[1], F_SETPIPE_SZ, 4096), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int in = open(dir.path("answers").c_str(), O_RDONLY);
+    if (in < 0 || chdir(dir.dir().c_str()) != 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(console[1], STDOUT_FILENO);
+    close(console[0]);
+    signal(SIGINT, SIG_DFL);
+    zt::testing::exec_program(zt::testing::program("XLATE"), {"in.txt", "p.new"});
+  }
+  ASSERT_GT(pid, 0);
+  close(console[1]);
+  // The page fills, and XLATE waits with the next pieces made ahead.
+  int unread = 0;
+  while (unread < 4096 - 64 && ioctl(console[0], FIONREAD, &unread) == 0) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(kill(pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  std::string out;
+  char bytes[4096];
+  for (ssize_t n; (n = read(console[0], bytes, sizeof bytes)) > 0;) {
+    out.append(bytes, static_cast<std::size_t>(n));
+  }
+  close(console[0]);
+  std::size_t begun = 0;  // reported, the last perhaps in part
+  for (auto at = out.find("Now writing p."); at != std::string::npos;
+       at = out.find("Now writing p.", at + 1)) {
+    ++begun;
+  }
+  ASSERT_GT(begun, 2u);
+  // The piece whose report waits may not have a byte of it in the page.
+  std::vector<std::string> pieces;
+  for (std::size_t k = 1; k <= begun + 1; ++k) pieces.push_back("p." + std::to_string(k));
+  for (const std::string& name : dir.names()) {
+    if (name == "in.txt" || name == "answers" || name == "p.new") continue;
+    EXPECT_NE(std::find(pieces.begin(), pieces.end(), name), pieces.end())
+        << name << " left after " << begun << " pieces begun";
+  }
+  for (std::size_t k = 1; k <= begun; ++k) EXPECT_TRUE(dir.exists("p." + std::to_string(k))) << k;
+  EXPECT_TRUE(dir.read("in.txt") == text) << "the input was changed";
 }
 
 RunOptions as_nobody() {
@@ -159,7 +243,7 @@ TEST(XlateFaults, NoThreadsLeftConvertsInTurn) {
   std::ifstream table(std::string(ZT_SOURCE_DIR) + "/data/GB2BIG.TAB", std::ios::binary);
   dir.write("GB2BIG.TAB", std::string(std::istreambuf_iterator<char>(table), {}));
   // 1: the program itself and no thread; 2 to 4: one to three of the
-  // pump's helpers (on a machine of more processors), the cutter's reader.
+  // pump's helpers (on a machine of more processors), the cutter's piece maker.
   for (long limit = 1; limit <= 4; ++limit) {
     RunOptions limited_options = as_nobody();
     limited_options.process_limit = limit;
