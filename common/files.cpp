@@ -268,14 +268,13 @@ OpenedOutput OutputFile::open_in_place(const std::string& path, std::string fold
     if (mode == Mode::Replace) return {};
     // An empty file is not truncated: on ext4 a file truncated to nothing is
     // flushed to disk when it is closed (its guard for files rewritten in
-    // place), a cost per output and per piece that cat's new file does not
-    // pay.
-    if (opened.st_size != 0) {
-      if (mode == Mode::Ahead) {
-        file.empty_at_turn_ = true;
-      } else if (ftruncate(file.fd_, 0) != 0) {
-        return {};
-      }
+    // place), a cost per output that cat's new file does not pay. A file
+    // opened ahead is, at its turn: empty now, it may have been written by
+    // then.
+    if (mode == Mode::Ahead) {
+      file.empty_at_turn_ = true;
+    } else if (opened.st_size != 0 && ftruncate(file.fd_, 0) != 0) {
+      return {};
     }
   }
   return {std::move(file)};

@@ -123,7 +123,7 @@ class OutputFile {
   bool finish();
   // finish() and put_in_place() of this file alone.
   bool commit();
-  // A file opened with Mode::Ahead, at its turn: emptied if it held bytes,
+  // A file opened with Mode::Ahead, at its turn: emptied if it was there,
   // and kept from now on. False when it cannot be emptied.
   bool start_turn();
   // The folder the file is written in (as the writer reaches it; for a file
@@ -157,7 +157,7 @@ class OutputFile {
   std::string temporary_;       // empty when writing in place
   int cleanup_slot_ = -1;       // of the temporary, or of made_
   std::string made_;            // Mode::Ahead: the name this open created, until its turn
-  bool empty_at_turn_ = false;  // Mode::Ahead: an existing file that held bytes
+  bool empty_at_turn_ = false;  // Mode::Ahead: a regular file that was there
   // The open input (device, inode) that the replaced file must not be.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> apart_from_;
 };
