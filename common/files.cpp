@@ -378,9 +378,11 @@ void OutputFile::remove_made() {
 bool OutputFile::start_turn() {
   if (empty_at_turn_ && ftruncate(fd_, 0) != 0) return false;
   empty_at_turn_ = false;
-  release_temporary(cleanup_slot_);
-  cleanup_slot_ = -1;
-  made_.clear();
+  if (!made_.empty()) {
+    release_temporary(cleanup_slot_);
+    cleanup_slot_ = -1;
+    made_.clear();
+  }
   return true;
 }
 

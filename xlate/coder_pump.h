@@ -30,11 +30,12 @@ namespace xlate {
 
 inline constexpr std::size_t kPumpBlockSize = std::size_t{1} << 18;
 
-// A thread that cannot be interrupted by the signals that end the program:
-// they reach the calling thread, whose handlers run exactly as without the
-// thread. started() is false when the system gave no thread (a user at the
-// "ulimit -u" limit); the work is then not run. Joined when it goes out of
-// scope.
+// A thread started with every signal blocked, so that the signals that end
+// the program reach the calling thread, whose handlers run exactly as
+// without the thread (unless the work takes some over itself, as the
+// cutter's piece maker does). started() is false when the system gave no
+// thread (a user at the "ulimit -u" limit); the work is then not run. Joined
+// when it goes out of scope.
 class QuietThread {
  public:
   template <class Work>
