@@ -79,6 +79,38 @@ TEST(XlateFaults, DiskFullWhileCutting) {
   EXPECT_EQ(dir.read("in.txt"), text);
 }
 
+// A cut of a text of about 450 pieces into p.1, p.2, ... in `dir`, its
+// console a pipe of one page: left unread, the page holds XLATE back
+// reporting a piece, about 200 pieces in.
+struct HeldCut {
+  std::string text;
+  pid_t pid = -1;
+  int console = -1;  // the pipe's end to read
+};
+HeldCut start_held_cut(const Scratch& dir) {
+  HeldCut cut;
+  for (int line = 0; cut.text.size() < std::size_t{50000} * 450; ++line) {
+    cut.text += "Line " + std::to_string(line) + " \xB0\xA1\xC4\xE3 of the text to be cut\r\n";
+  }
+  dir.write("in.txt", cut.text);
+  dir.write("answers", "4\n");
+  int console[2];
+  if (pipe(console) != 0 || fcntl(console[1], F_SETPIPE_SZ, 4096) <= 0) return cut;
+  cut.pid = fork();
+  if (cut.pid == 0) {
+    const int in = open(dir.path("answers").c_str(), O_RDONLY);
+    if (in < 0 || chdir(dir.dir().c_str()) != 0) _exit(126);
+    dup2(in, STDIN_FILENO);
+    dup2(console[1], STDOUT_FILENO);
+    close(console[0]);
+    signal(SIGINT, SIG_DFL);
+    zt::testing::exec_program(zt::testing::program("XLATE"), {"in.txt", "p.new"});
+  }
+  close(console[1]);
+  cut.console = console[0];
+  return cut;
+}
+
 // A cut that stops at a piece it cannot write leaves none of the pieces it
 // had made ahead for the bytes after it, and no old piece after it emptied.
 TEST(XlateFaults, ACutThatStopsLeavesNoPieceAfterTheOneThatFailed) {
@@ -105,43 +137,24 @@ TEST(XlateFaults, ACutThatStopsLeavesNoPieceAfterTheOneThatFailed) {
 // it had begun: none of those made ahead.
 TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItBegan) {
   Scratch dir;
-  std::string text;
-  for (int line = 0; text.size() < std::size_t{50000} * 450; ++line) {
-    text += "Line " + std::to_string(line) + " \xB0\xA1\xC4\xE3 of the text to be cut\r\n";
-  }
-  dir.write("in.txt", text);
-  dir.write("answers", "4\n");
-  int console[2];
-  ASSERT_EQ(pipe(console), 0);
-  ASSERT_GT(fcntl(console[1], F_SETPIPE_SZ, 4096), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(dir.path("answers").c_str(), O_RDONLY);
-    if (in < 0 || chdir(dir.dir().c_str()) != 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(console[1], STDOUT_FILENO);
-    close(console[0]);
-    signal(SIGINT, SIG_DFL);
-    zt::testing::exec_program(zt::testing::program("XLATE"), {"in.txt", "p.new"});
-  }
-  ASSERT_GT(pid, 0);
-  close(console[1]);
+  const HeldCut cut = start_held_cut(dir);
+  ASSERT_GT(cut.pid, 0);
   // The page fills, and XLATE waits with the next pieces made ahead.
   int unread = 0;
-  while (unread < 4096 - 64 && ioctl(console[0], FIONREAD, &unread) == 0) {
+  while (unread < 4096 - 64 && ioctl(cut.console, FIONREAD, &unread) == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_EQ(kill(pid, SIGINT), 0);
+  ASSERT_EQ(kill(cut.pid, SIGINT), 0);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(waitpid(cut.pid, &status, 0), cut.pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   std::string out;
   char bytes[4096];
-  for (ssize_t n; (n = read(console[0], bytes, sizeof bytes)) > 0;) {
+  for (ssize_t n; (n = read(cut.console, bytes, sizeof bytes)) > 0;) {
     out.append(bytes, static_cast<std::size_t>(n));
   }
-  close(console[0]);
+  close(cut.console);
   std::size_t begun = 0;  // reported, the last perhaps in part
   for (auto at = out.find("Now writing p."); at != std::string::npos;
        at = out.find("Now writing p.", at + 1)) {
@@ -157,7 +170,7 @@ TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItBegan) {
         << name << " left after " << begun << " pieces begun";
   }
   for (std::size_t k = 1; k <= begun; ++k) EXPECT_TRUE(dir.exists("p." + std::to_string(k))) << k;
-  EXPECT_TRUE(dir.read("in.txt") == text) << "the input was changed";
+  EXPECT_TRUE(dir.read("in.txt") == cut.text) << "the input was changed";
 }
 
 RunOptions as_nobody() {
@@ -504,30 +517,12 @@ TEST(XlateFaults, AnEndlessAnswerDoesNotGrowMemory) {
 // one page) stops the cut at that piece: the input is never emptied.
 TEST(XlateFaults, APieceNameThatBecomesTheInputMidwayStopsTheCut) {
   Scratch dir;
-  std::string text;
-  for (int line = 0; text.size() < std::size_t{50000} * 450; ++line) {
-    text += "Line " + std::to_string(line) + " \xB0\xA1\xC4\xE3 of the text to be cut\r\n";
-  }
-  dir.write("in.txt", text);
-  dir.write("answers", "4\n");
-  int console[2];
-  ASSERT_EQ(pipe(console), 0);
-  ASSERT_GT(fcntl(console[1], F_SETPIPE_SZ, 4096), 0);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int in = open(dir.path("answers").c_str(), O_RDONLY);
-    if (in < 0 || chdir(dir.dir().c_str()) != 0) _exit(126);
-    dup2(in, STDIN_FILENO);
-    dup2(console[1], STDOUT_FILENO);
-    close(console[0]);
-    zt::testing::exec_program(zt::testing::program("XLATE"), {"in.txt", "p.new"});
-  }
-  ASSERT_GT(pid, 0);
-  close(console[1]);
+  const HeldCut cut = start_held_cut(dir);
+  ASSERT_GT(cut.pid, 0);
   std::string out;
   const auto read_some = [&] {
     char bytes[512];
-    const ssize_t n = read(console[0], bytes, sizeof bytes);
+    const ssize_t n = read(cut.console, bytes, sizeof bytes);
     if (n > 0) out.append(bytes, static_cast<std::size_t>(n));
     return n > 0;
   };
@@ -538,14 +533,14 @@ TEST(XlateFaults, APieceNameThatBecomesTheInputMidwayStopsTheCut) {
   fs::create_hard_link(dir.path("in.txt"), dir.path("p.400"));
   while (read_some()) {
   }
-  close(console[0]);
+  close(cut.console);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_EQ(waitpid(cut.pid, &status, 0), cut.pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1);
   EXPECT_NE(out.find("Now writing p.399...\n" + kSameNames), std::string::npos)
       << out.substr(out.size() > 300 ? out.size() - 300 : 0);
   EXPECT_EQ(out.find("Now writing p.400..."), std::string::npos);
-  EXPECT_TRUE(dir.read("in.txt") == text) << "the input was changed";
+  EXPECT_TRUE(dir.read("in.txt") == cut.text) << "the input was changed";
 }
 
 }  // namespace
