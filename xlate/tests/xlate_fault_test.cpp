@@ -132,45 +132,89 @@ TEST(XlateFaults, ACutThatStopsLeavesNoPieceAfterTheOneThatFailed) {
   EXPECT_EQ(dir.read("in.txt"), text);
 }
 
-// Interrupted while it cuts (here held back reporting a piece, its console
-// a pipe of one page), XLATE ends by the signal and leaves exactly the pieces
-// it had begun: none of those made ahead.
-TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItBegan) {
-  Scratch dir;
-  const HeldCut cut = start_held_cut(dir);
-  ASSERT_GT(cut.pid, 0);
-  // The page fills, and XLATE waits with the next pieces made ahead.
+// Waits until XLATE is held back: the page is full, and the next pieces
+// have been made ahead meanwhile.
+void wait_until_held(const HeldCut& cut) {
   int unread = 0;
   while (unread < 4096 - 64 && ioctl(cut.console, FIONREAD, &unread) == 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  ASSERT_EQ(kill(cut.pid, SIGINT), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(cut.pid, &status, 0), cut.pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+}
+
+// The rest of the console, to its end; and how many pieces it reports
+// (the last report perhaps in part).
+std::string read_to_end(const HeldCut& cut) {
   std::string out;
   char bytes[4096];
   for (ssize_t n; (n = read(cut.console, bytes, sizeof bytes)) > 0;) {
     out.append(bytes, static_cast<std::size_t>(n));
   }
   close(cut.console);
-  std::size_t begun = 0;  // reported, the last perhaps in part
+  return out;
+}
+std::size_t pieces_reported(const std::string& out) {
+  std::size_t reported = 0;
   for (auto at = out.find("Now writing p."); at != std::string::npos;
        at = out.find("Now writing p.", at + 1)) {
-    ++begun;
+    ++reported;
   }
+  return reported;
+}
+
+// The pieces in the folder, by number (0 for other names).
+std::vector<std::size_t> pieces_in(const Scratch& dir) {
+  std::vector<std::size_t> numbers;
+  for (const std::string& name : dir.names()) {
+    if (name.starts_with("p.") && name != "p.new") numbers.push_back(std::stoul(name.substr(2)));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
+}
+std::vector<std::size_t> one_to(std::size_t n) {
+  std::vector<std::size_t> numbers(n);
+  for (std::size_t k = 0; k < n; ++k) numbers[k] = k + 1;
+  return numbers;
+}
+
+// Interrupted while it cuts (here held back reporting a piece), XLATE ends
+// by the signal and leaves exactly the pieces it had begun: none of those
+// made ahead.
+TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItBegan) {
+  Scratch dir;
+  const HeldCut cut = start_held_cut(dir);
+  ASSERT_GT(cut.pid, 0);
+  wait_until_held(cut);
+  ASSERT_EQ(kill(cut.pid, SIGINT), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(cut.pid, &status, 0), cut.pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  const std::size_t begun = pieces_reported(read_to_end(cut));
   ASSERT_GT(begun, 2u);
   // The piece whose report waits may not have a byte of it in the page.
-  std::vector<std::string> pieces;
-  for (std::size_t k = 1; k <= begun + 1; ++k) pieces.push_back("p." + std::to_string(k));
-  for (const std::string& name : dir.names()) {
-    if (name == "in.txt" || name == "answers" || name == "p.new") continue;
-    EXPECT_NE(std::find(pieces.begin(), pieces.end(), name), pieces.end())
-        << name << " left after " << begun << " pieces begun";
-  }
-  for (std::size_t k = 1; k <= begun; ++k) EXPECT_TRUE(dir.exists("p." + std::to_string(k))) << k;
+  const std::vector<std::size_t> left = pieces_in(dir);
+  EXPECT_TRUE(left == one_to(begun) || left == one_to(begun + 1))
+      << left.size() << " pieces left after " << begun << " begun";
   EXPECT_TRUE(dir.read("in.txt") == cut.text) << "the input was changed";
+}
+
+// An input cut short while it is cut (its end now before the place XLATE
+// reads) ends the cut there: the pieces made ahead for the bytes that were
+// to come are removed.
+TEST(XlateFaults, AnInputCutShortMidwayLeavesNoPieceMadeAhead) {
+  Scratch dir;
+  const HeldCut cut = start_held_cut(dir);
+  ASSERT_GT(cut.pid, 0);
+  wait_until_held(cut);
+  fs::resize_file(dir.path("in.txt"), 0);
+  const std::string out = read_to_end(cut);
+  int status = 0;
+  ASSERT_EQ(waitpid(cut.pid, &status, 0), cut.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::size_t written = pieces_reported(out);
+  ASSERT_GT(written, 2u);
+  EXPECT_LT(written, 400u);
+  EXPECT_EQ(pieces_in(dir), one_to(written));
 }
 
 RunOptions as_nobody() {
