@@ -208,7 +208,7 @@ ZT_WIDE unsigned char* put_kept(__m128i v, std::uint32_t drops, unsigned char* o
   const __m128i kept = _mm_shuffle_epi8(v, order);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), kept);
   const auto low_kept = static_cast<std::size_t>(8 - std::popcount(low));
-  _mm_storeh_pd(reinterpret_cast<double*>(out + low_kept), _mm_castsi128_pd(kept));
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + low_kept), _mm_unpackhi_epi64(kept, kept));
   return out + low_kept + static_cast<std::size_t>(8 - std::popcount(high));
 }
 
