@@ -97,6 +97,10 @@ class Block {
   // Eight pairs, each two bytes from `in` + 2j as a 16-bit word looked up in
   // `table` (G2BCODE::gb_pairs or big5_pairs): the answers as they lie in memory.
   static Block looked_up_pairs(const unsigned char* in, const std::uint16_t* table) {
+    return Block(looked_up_words(in, table));
+  }
+  // The same as a vector, for the wider loops.
+  static __m128i looked_up_words(const unsigned char* in, const std::uint16_t* table) {
     __m128i v = _mm_setzero_si128();
     v = _mm_insert_epi16(v, table[word_at(in)], 0);
     v = _mm_insert_epi16(v, table[word_at(in + 2)], 1);
@@ -106,7 +110,7 @@ class Block {
     v = _mm_insert_epi16(v, table[word_at(in + 10)], 5);
     v = _mm_insert_epi16(v, table[word_at(in + 12)], 6);
     v = _mm_insert_epi16(v, table[word_at(in + 14)], 7);
-    return Block(v);
+    return v;
   }
   // These bytes with, for each character that begins at byte 2j (`firsts`
   // bit 2j), pair j of `even` over its bytes, and for each at byte 2j + 1,
@@ -288,19 +292,20 @@ std::size_t transform_pairs_until(const unsigned char* in, const unsigned char* 
   return (i + static_cast<std::size_t>(std::countr_zero(m))) / 2;
 }
 
-// Of 16 bytes, the ones that begin a two-byte character, when `leads` marks
-// the bytes that begin one unless they are a second byte themselves and byte
-// 0 is (`first_is_second` 1) or is not a second byte, for blocks taken one
-// after another whatever their last byte is. A run of leads begins with a
-// character, so its characters begin at its bytes of the run's first byte's
-// parity; the runs begun at an odd byte are found by adding the even runs'
-// first bits, which clears those runs whole. A few steps on the mask,
-// without the loads of a table.
-inline unsigned first_bytes_after(unsigned leads, unsigned first_is_second) {
-  constexpr unsigned kEven = 0x5555;
-  const unsigned l = leads & 0xFFFFu & ~first_is_second;
-  const unsigned run_starts = l & ~(l << 1);
-  const unsigned odd_runs = (l + (run_starts & kEven)) & l;
+// Of 16 bytes (or 32, for the wider loops), the ones that begin a two-byte
+// character, when `leads` marks the bytes that begin one unless they are a
+// second byte themselves and byte 0 is (`first_is_second` 1) or is not a
+// second byte, for blocks taken one after another whatever their last byte
+// is. A run of leads begins with a character, so its characters begin at its
+// bytes of the run's first byte's parity; the runs begun at an odd byte are
+// found by adding the even runs' first bits, which clears those runs whole. A
+// few steps on the mask, without the loads of a table.
+inline std::uint32_t first_bytes_after(std::uint32_t leads, std::uint32_t first_is_second) {
+  // A carry out of bit 31 falls on no lead.
+  constexpr std::uint32_t kEven = 0x55555555u;
+  const std::uint32_t l = leads & ~first_is_second;
+  const std::uint32_t run_starts = l & ~(l << 1);
+  const std::uint32_t odd_runs = (l + (run_starts & kEven)) & l;
   return ((l ^ odd_runs) & kEven) | (odd_runs & ~kEven);
 }
 

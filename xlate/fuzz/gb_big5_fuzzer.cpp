@@ -1,7 +1,8 @@
 // A fuzzed GB2BIG.TAB and a fuzzed text: the first two bytes give the table's
 // length, the table follows, the rest is the text. Invariants: the indexed
 // lookups answer as the literal scan does, the fast conversion loops on the
-// index write what the byte-by-byte reference loops write through the scan
+// index (entry 3's narrow and wide loops each) write what the byte-by-byte
+// reference loops write through the scan
 // (however the text is cut into pieces), and the output lengths follow from
 // the text.
 #include <algorithm>
@@ -126,7 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected.size() != big5_length(text, ztx)) std::abort();
   }
   const xlate::fuzz::Bytes expected = xlate::reference::big5_to_gb(scan, text);
-  xlate::fuzz::check_pieces([&] { return xlate::Big5ToGb(index); }, text, cut, input, expected);
+  for (const auto loop : {xlate::BlockLoop::kNarrow, xlate::BlockLoop::kWide}) {
+    xlate::fuzz::check_pieces([&] { return xlate::Big5ToGb(index, loop); }, text, cut, input,
+                              expected);
+  }
   if (expected.size() != gb_length(text)) std::abort();
   return 0;
 }

@@ -241,6 +241,44 @@ TEST(FastPaths, FirstBytesOfEveryBlockAreTheWalksAnswer) {
   }
 }
 
+// The same for 32 bytes, as the wide loop takes them: blocks of every mask of
+// 16 bits made from two, and the runs over the middle byte, as walked.
+TEST(FastPaths, FirstBytesOfEveryWideBlockAreTheWalksAnswer) {
+  const unsigned halves[] = {0x0000, 0xFFFF, 0x8000, 0x0001, 0x7FFF, 0xFFFE, 0x5555,
+                             0xAAAA, 0xC003, 0x3FFC, 0x8001, 0x6DB6, 0x1248, 0xF00F};
+  Random random;
+  std::vector<std::uint32_t> masks;
+  for (const unsigned low : halves)
+    for (const unsigned high : halves) masks.push_back(high << 16 | low);
+  for (int i = 0; i < 200000; ++i)
+    masks.push_back(random.next(0x10000) << 16 | random.next(0x10000));
+  for (unsigned first_is_second = 0; first_is_second < 2; ++first_is_second) {
+    for (const std::uint32_t leads : masks) {
+      std::uint32_t second = first_is_second, firsts = 0;
+      for (unsigned k = 0; k < 2 * blocks::kWidth; ++k) {
+        const std::uint32_t lead = (leads >> k) & 1u;
+        if (second == 0) firsts |= lead << k;
+        second = static_cast<std::uint32_t>(second == 0 && lead != 0);
+      }
+      ASSERT_EQ(blocks::first_bytes_after(leads, first_is_second), firsts)
+          << leads << " after " << first_is_second;
+    }
+  }
+}
+
+// Entry 3's loops (where the wide one does not run, its coder takes the
+// narrow one, the same as asking for it).
+constexpr BlockLoop kBlockLoops[] = {BlockLoop::kNarrow, BlockLoop::kWide};
+
+TEST(FastPaths, TheFastestLoopRunsHere) {
+  EXPECT_TRUE(runs(BlockLoop::kNarrow));
+  EXPECT_TRUE(runs(fastest_block_loop()));
+  EXPECT_EQ(fastest_block_loop() == BlockLoop::kWide, runs(BlockLoop::kWide));
+#ifdef ZT_PORTABLE_BLOCKS
+  EXPECT_FALSE(runs(BlockLoop::kWide)) << "the portable blocks have no wide loop";
+#endif
+}
+
 std::vector<G2BCODE> tables() {
   std::vector<G2BCODE> all(2);
   all[0].load(testing::example_table());
@@ -258,8 +296,10 @@ TEST(FastPaths, GbBig5LoopsAreTheReference) {
         expect_as_reference([&] { return GbToBig5(table, ztx); }, text,
                             reference::gb_to_big5(table, text, ztx), "to BIG5");
       }
-      expect_as_reference([&] { return Big5ToGb(table); }, text, reference::big5_to_gb(table, text),
-                          "to GB");
+      for (const BlockLoop loop : kBlockLoops) {
+        expect_as_reference([&] { return Big5ToGb(table, loop); }, text,
+                            reference::big5_to_gb(table, text), "to GB");
+      }
     }
   }
 }
@@ -317,8 +357,10 @@ TEST(FastPaths, FreshPlacesGoOnAsTheWholeText) {
         expect_fresh_places([&] { return GbToBig5(table, ztx); }, text,
                             reference::gb_to_big5(table, text, ztx), "to BIG5");
       }
-      expect_fresh_places([&] { return Big5ToGb(table); }, text, reference::big5_to_gb(table, text),
-                          "to GB");
+      for (const BlockLoop loop : kBlockLoops) {
+        expect_fresh_places([&] { return Big5ToGb(table, loop); }, text,
+                            reference::big5_to_gb(table, text), "to GB");
+      }
     }
   }
 }

@@ -46,10 +46,15 @@ std::string to_big5(const G2BCODE& table, const std::string& in, bool ztx, std::
   return run(coder, in, piece);
 }
 
-std::string to_gb(const G2BCODE& table, const std::string& in, std::size_t piece = 0) {
-  Big5ToGb coder(table);
+std::string to_gb(const G2BCODE& table, const std::string& in, std::size_t piece = 0,
+                  BlockLoop loop = fastest_block_loop()) {
+  Big5ToGb coder(table, loop);
   return run(coder, in, piece);
 }
+
+// Entry 3's loops, each held to the reference (where the wide one does not
+// run, its coder takes the narrow one).
+constexpr BlockLoop kBlockLoops[] = {BlockLoop::kNarrow, BlockLoop::kWide};
 
 // What the byte-by-byte reference loops give for the same text.
 std::span<const unsigned char> bytes_of(const std::string& text) {
@@ -253,7 +258,10 @@ TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
         const std::string gb = reference_gb(table, text);
         for (const std::size_t cut : {std::size_t{0}, std::size_t{17}, std::size_t{35}}) {
           EXPECT_EQ(to_big5(table, text, false, cut), big5) << at << " " << cut;
-          EXPECT_EQ(to_gb(table, text, cut), gb) << at << " " << cut;
+          for (const BlockLoop loop : kBlockLoops) {
+            EXPECT_EQ(to_gb(table, text, cut, loop), gb)
+                << at << " " << cut << " loop " << static_cast<int>(loop);
+          }
         }
       }
     }
@@ -279,8 +287,12 @@ TEST(Big5ToGb, ALongTextFromAnyPlaceIsTheReference) {
   for (std::size_t from = 0; from < 40; ++from) {
     const std::string in = text.substr(from);
     const std::string gb = reference_gb(table, in);
-    for (const std::size_t cut : {std::size_t{0}, std::size_t{4099}, std::size_t{7001}})
-      EXPECT_EQ(to_gb(table, in, cut), gb) << from << " " << cut;
+    for (const std::size_t cut : {std::size_t{0}, std::size_t{4099}, std::size_t{7001}}) {
+      for (const BlockLoop loop : kBlockLoops) {
+        EXPECT_EQ(to_gb(table, in, cut, loop), gb)
+            << from << " " << cut << " loop " << static_cast<int>(loop);
+      }
+    }
   }
 }
 
