@@ -154,7 +154,7 @@ void big5_text_blocks(const unsigned char*& in, const unsigned char* end, unsign
 
 #ifdef ZT_SSE2_BLOCKS
 #define ZT_WIDE_BLOCKS 1
-// The wide loop's instructions, chosen at run time (see runs()).
+// The wide loop's instructions, chosen at run time (see runs_here()).
 #define ZT_WIDE __attribute__((target("avx2,popcnt")))
 
 // For a byte of 8 dropped bytes' marks, the shuffle that moves the bytes kept
@@ -270,16 +270,16 @@ ZT_WIDE void big5_text_wide(const unsigned char*& in, const unsigned char* end, 
 
 }  // namespace
 
-bool runs(BlockLoop loop) {
+bool runs_here(BlockLoop loop) {
 #ifdef ZT_WIDE_BLOCKS
-  if (loop == BlockLoop::kWide)
+  if (loop == BlockLoop::Wide)
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
 #endif
-  return loop == BlockLoop::kNarrow;
+  return loop == BlockLoop::Narrow;
 }
 
 BlockLoop fastest_block_loop() {
-  return runs(BlockLoop::kWide) ? BlockLoop::kWide : BlockLoop::kNarrow;
+  return runs_here(BlockLoop::Wide) ? BlockLoop::Wide : BlockLoop::Narrow;
 }
 
 GbToBig5::GbToBig5(const G2BCODE& table, bool ztx_document)
@@ -372,7 +372,7 @@ std::size_t Big5ToGb::fresh_from(std::span<const unsigned char> bytes, std::size
 }
 
 Big5ToGb::Big5ToGb(const G2BCODE& table, BlockLoop loop)
-    : gb_pairs_(table.gb_pairs()), wide_(loop == BlockLoop::kWide && runs(loop)) {}
+    : gb_pairs_(table.gb_pairs()), wide_(loop == BlockLoop::Wide && runs_here(loop)) {}
 
 unsigned char* Big5ToGb::feed(std::span<const unsigned char> bytes, unsigned char* out) {
   // In locals: the byte stores through `out` could otherwise alias the

@@ -46,9 +46,9 @@ class GbToBig5 {
 // in a portable build), or 32 at a time on a processor with AVX2, where the
 // steps on the masks run once for twice the bytes and dropped bytes are taken
 // out by shuffles. Both write the same bytes.
-enum class BlockLoop { kNarrow, kWide };
+enum class BlockLoop { Narrow, Wide };
 // Whether this build and this processor can run the loop.
-bool runs(BlockLoop loop);
+bool runs_here(BlockLoop loop);
 // The fastest loop that runs here.
 BlockLoop fastest_block_loop();
 

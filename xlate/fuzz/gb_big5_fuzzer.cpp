@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expected.size() != big5_length(text, ztx)) std::abort();
   }
   const xlate::fuzz::Bytes expected = xlate::reference::big5_to_gb(scan, text);
-  for (const auto loop : {xlate::BlockLoop::kNarrow, xlate::BlockLoop::kWide}) {
+  for (const auto loop : {xlate::BlockLoop::Narrow, xlate::BlockLoop::Wide}) {
     xlate::fuzz::check_pieces([&] { return xlate::Big5ToGb(index, loop); }, text, cut, input,
                               expected);
   }

@@ -268,14 +268,14 @@ TEST(FastPaths, FirstBytesOfEveryWideBlockAreTheWalksAnswer) {
 
 // Entry 3's loops (where the wide one does not run, its coder takes the
 // narrow one, the same as asking for it).
-constexpr BlockLoop kBlockLoops[] = {BlockLoop::kNarrow, BlockLoop::kWide};
+constexpr BlockLoop kBlockLoops[] = {BlockLoop::Narrow, BlockLoop::Wide};
 
 TEST(FastPaths, TheFastestLoopRunsHere) {
-  EXPECT_TRUE(runs(BlockLoop::kNarrow));
-  EXPECT_TRUE(runs(fastest_block_loop()));
-  EXPECT_EQ(fastest_block_loop() == BlockLoop::kWide, runs(BlockLoop::kWide));
+  EXPECT_TRUE(runs_here(BlockLoop::Narrow));
+  EXPECT_TRUE(runs_here(fastest_block_loop()));
+  EXPECT_EQ(fastest_block_loop() == BlockLoop::Wide, runs_here(BlockLoop::Wide));
 #ifdef ZT_PORTABLE_BLOCKS
-  EXPECT_FALSE(runs(BlockLoop::kWide)) << "the portable blocks have no wide loop";
+  EXPECT_FALSE(runs_here(BlockLoop::Wide)) << "the portable blocks have no wide loop";
 #endif
 }
 

@@ -54,7 +54,7 @@ std::string to_gb(const G2BCODE& table, const std::string& in, std::size_t piece
 
 // Entry 3's loops, each held to the reference (where the wide one does not
 // run, its coder takes the narrow one).
-constexpr BlockLoop kBlockLoops[] = {BlockLoop::kNarrow, BlockLoop::kWide};
+constexpr BlockLoop kBlockLoops[] = {BlockLoop::Narrow, BlockLoop::Wide};
 
 // What the byte-by-byte reference loops give for the same text.
 std::span<const unsigned char> bytes_of(const std::string& text) {
