@@ -370,6 +370,11 @@ void OutputFile::remove_made() {
   if (fd_ >= 0 && lstat(made_.c_str(), &named) == 0 && fstat(fd_, &opened) == 0 &&
       id_of(named) == id_of(opened))
     unlink(made_.c_str());
+  forget_made();
+}
+
+// The file made ahead is no longer removed, at a signal or when dropped.
+void OutputFile::forget_made() {
   release_temporary(cleanup_slot_);
   cleanup_slot_ = -1;
   made_.clear();
@@ -378,11 +383,7 @@ void OutputFile::remove_made() {
 bool OutputFile::start_turn() {
   if (empty_at_turn_ && ftruncate(fd_, 0) != 0) return false;
   empty_at_turn_ = false;
-  if (!made_.empty()) {
-    release_temporary(cleanup_slot_);
-    cleanup_slot_ = -1;
-    made_.clear();
-  }
+  if (!made_.empty()) forget_made();
   return true;
 }
 

@@ -139,6 +139,7 @@ class OutputFile {
       const std::string& path, std::string folder, Mode mode,
       const std::optional<std::pair<std::uint64_t, std::uint64_t>>& input);
   void remove_made();
+  void forget_made();
   void drain();
   void make_room();
   void discard();
