@@ -33,7 +33,7 @@ tools/build.sh build-tsan -DZT_TSAN=ON -DBUILD_TESTING=ON -DZT_WERROR=ON -- --ta
 # Without address randomisation: ThreadSanitizer cannot place its shadow
 # memory beside every layout that newer kernels choose.
 setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" \
-  -R '^(CoderPump|XlateFlow|XlateGbBig5)\.|^XlateFaults\.(ACutThatStops|AnInterruptedCut|AnInputCutShort)'
+  -R '^(CoderPump|XlateFlow|XlateGbBig5)\.|^XlateFaults\.(ACutThatStops|AnInterruptedCut|AnInputCutShort|NoPieceIsMadeAhead)'
 
 step "Fuzz targets, bounded runs"
 tools/build.sh build-fuzz -DZT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DZT_WERROR=ON -- --target zt_fuzzers -j "$jobs"

@@ -79,23 +79,35 @@ TEST(XlateFaults, DiskFullWhileCutting) {
   EXPECT_EQ(dir.read("in.txt"), text);
 }
 
-// A cut of a text of about 450 pieces into p.1, p.2, ... in `dir`, its
-// console a pipe of one page: left unread, the page holds XLATE back
-// reporting a piece, about 200 pieces in.
+// A text of about 450 pieces.
+std::string text_to_cut() {
+  std::string text;
+  for (int line = 0; text.size() < std::size_t{50000} * 450; ++line) {
+    text += "Line " + std::to_string(line) + " \xB0\xA1\xC4\xE3 of the text to be cut\r\n";
+  }
+  return text;
+}
+
+// A cut of `text` into p.1, p.2, ... in `dir`, its console a pipe of one
+// page: left unread, the page holds XLATE back reporting a piece, once it
+// has written `room` bytes (by default, about 200 pieces in).
 struct HeldCut {
   std::string text;
   pid_t pid = -1;
   int console = -1;  // the pipe's end to read
 };
-HeldCut start_held_cut(const Scratch& dir) {
+HeldCut start_held_cut(const Scratch& dir, std::string text = text_to_cut(),
+                       std::size_t room = 4096) {
   HeldCut cut;
-  for (int line = 0; cut.text.size() < std::size_t{50000} * 450; ++line) {
-    cut.text += "Line " + std::to_string(line) + " \xB0\xA1\xC4\xE3 of the text to be cut\r\n";
-  }
+  cut.text = std::move(text);
   dir.write("in.txt", cut.text);
   dir.write("answers", "4\n");
   int console[2];
-  if (pipe(console) != 0 || fcntl(console[1], F_SETPIPE_SZ, 4096) <= 0) return cut;
+  if (pipe(console) != 0 || fcntl(console[1], F_SETPIPE_SZ, 4096) != 4096) return cut;
+  const std::string taken(4096 - room, '.');
+  if (write(console[1], taken.data(), taken.size()) != static_cast<ssize_t>(taken.size())) {
+    return cut;
+  }
   cut.pid = fork();
   if (cut.pid == 0) {
     const int in = open(dir.path("answers").c_str(), O_RDONLY);
@@ -196,6 +208,27 @@ TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItBegan) {
   EXPECT_TRUE(left == one_to(begun) || left == one_to(begun + 1))
       << left.size() << " pieces left after " << begun << " begun";
   EXPECT_TRUE(dir.read("in.txt") == cut.text) << "the input was changed";
+}
+
+// Pieces are made ahead only as far as the input's size says they will be
+// written: held back reporting the first of three pieces, XLATE has made at
+// most the second, the last that 120000 bytes surely fill.
+TEST(XlateFaults, NoPieceIsMadeAheadBeyondWhatTheInputsSizeSaysWillBeWritten) {
+  Scratch dir;
+  std::string text;
+  for (int i = 0; i < 1200; ++i) text += std::string(98, 'x') + "\r\n";  // 50000, 50000, 20000
+  const HeldCut cut =
+      start_held_cut(dir, text, (kBanner + kMenu + kWorking).size());  // held at p.1's report
+  ASSERT_GT(cut.pid, 0);
+  wait_until_held(cut);
+  const std::vector<std::size_t> made = pieces_in(dir);
+  EXPECT_TRUE(made == one_to(1) || made == one_to(2)) << made.size() << " pieces made";
+  const std::string out = read_to_end(cut);
+  int status = 0;
+  ASSERT_EQ(waitpid(cut.pid, &status, 0), cut.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(pieces_reported(out), 3u);
+  EXPECT_EQ(pieces_in(dir), one_to(3));
 }
 
 // An input cut short while it is cut (its end now before the place XLATE
