@@ -162,7 +162,9 @@ void G2BCODE::load(std::span<const unsigned char> table) {
 
 int G2BCODE::GetPtr() {
   for (const std::string& path : gb2big_locations()) {
-    std::optional<zt::InputFile> table = zt::InputFile::open(path, zt::InputFile::Access::Stream);
+    // Each place was a regular file when it was found; one that has become a
+    // FIFO since is passed over, not waited on.
+    std::optional<zt::InputFile> table = zt::InputFile::open(path, zt::InputFile::Access::Seekable);
     if (!table) continue;  // the first that opens is used
     return load(*table) ? 0 : 1;
   }
