@@ -8,7 +8,9 @@
 # file (entry 4: its pieces) in an empty folder. Goals: XLATE / cat at most 2
 # (entry 1, whose output is larger: 3). A third text, the real one's ASCII
 # as one line, shows that a line far longer than HZ's limit of 79 bytes costs
-# no more than short ones.
+# no more than short ones. After the real text's table, the cutter beside the
+# system calls of a cut alone (xlate_cut_floor, which the build makes in
+# bench/ beside bin/): what the pieces themselves cost on this machine.
 #
 #   bench/xlate_bench.sh [BIN_DIR] [MEGABYTES] [ROUNDS]
 #
@@ -76,13 +78,16 @@ import os, statistics, subprocess, sys, time, shutil
 bin_dir, rounds = sys.argv[1], int(sys.argv[2])
 xlate = os.path.join(bin_dir, "XLATE")
 
-def run(argv, answer="", stdout_name=None, peak=False):
+def run(argv, answer="", stdout_name=None, peak=False, before=None):
     """Wall seconds of one run in a new empty folder, or with peak=True its
     peak resident KB, measured by GNU time in a run of its own (a child of
-    this script would carry the script's own memory in its figure)."""
+    this script would carry the script's own memory in its figure). The
+    command `before`, if any, runs in the folder first, untimed."""
     folder = os.path.abspath("out")
     shutil.rmtree(folder, ignore_errors=True)
     os.mkdir(folder)
+    if before:
+        subprocess.run([a.replace("@", folder) for a in before], check=True)
     with open("answer", "w") as f:
         f.write(answer)
     out = os.path.join(folder, stdout_name) if stdout_name else os.devnull
@@ -129,6 +134,33 @@ def peers(entry, src):
     return [(["iconv", "-c", "-f", source, "-t", "UTF-8", src], "out.txt"),
             (["iconv", "-c", "-f", source, "-t", target, src], "out.txt")]
 
+def cut_floor(src):
+    """The cutter beside the system calls of a cut alone (xlate_cut_floor,
+    built beside BIN_DIR): making the pieces, writing them, and both, the
+    pieces made on a second thread as XLATE makes them."""
+    floor = os.path.join(bin_dir, "..", "bench", "xlate_cut_floor")
+    if not os.access(floor, os.X_OK):
+        print(f"(no {floor}: the build makes it, with the rest)")
+        return
+    count = str(-(-os.path.getsize(src) // 50000))
+    runs = [(["cat", src], "", "out.txt", None),
+            ([xlate, src, "@/result.txt"], "4\n", None, None),
+            ([floor, "create", "@", count], "", None, None),
+            ([floor, "write", "@", src], "", None, [floor, "create", "@", count]),
+            ([floor, "cut", "@", src], "", None, None)]
+    ratios = [[] for _ in runs]
+    for _ in range(rounds):
+        times = [run(argv, answer, out, before=before) for argv, answer, out, before in runs]
+        for i, t in enumerate(times):
+            ratios[i].append(t / times[0])
+    med = statistics.median
+    print(f"the cut's floor here: the system calls alone, {count} pieces of 50000 bytes "
+          f"(median of {rounds} rounds in turn, ratios to cat)")
+    for label, r in zip(["XLATE's cut", "only making the pieces, empty",
+                         "only writing them, the pieces already there",
+                         "both, each piece made ahead on a second thread"], ratios[1:]):
+        print(f"  {label:<48} {med(r):5.2f}")
+
 for text in ("synthetic", "real", "line"):
     inputs = prepare(text)
     size = os.path.getsize(inputs["1"])
@@ -157,4 +189,6 @@ for text in ("synthetic", "real", "line"):
         med = statistics.median
         print(f"{entry + ' ' + name:<16} {med(tx):8.3f} {med(tc):7.3f} {med(ratios):10.2f} "
               f"{med(ratios_u):16.2f} {med(ratios_c):13.2f}  {peak[0]} / {peak[1]} / {peak[2]}")
+    if text == "real":
+        cut_floor(inputs["4"])
 PY
