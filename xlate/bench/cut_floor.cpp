@@ -6,17 +6,21 @@
 //   xlate_cut_floor write FOLDER INPUT    writes INPUT, 50000 bytes a piece,
 //                                         into FOLDER/p.1, p.2, ..., which are there
 //   xlate_cut_floor cut FOLDER INPUT      makes the pieces and writes them: each
-//                                         made on a second thread, up to four ahead
+//                                         made on a second thread, up to four ahead,
+//                                         as XLATE makes them
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
+#include <array>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -33,10 +37,17 @@ int open_piece(int folder, std::int64_t number, int flags) {
   return openat(folder, name.c_str(), O_WRONLY | O_CLOEXEC | flags, 0666);
 }
 
+// Page-aligned, as XLATE's own blocks are: on some processors a read into a
+// buffer that is not costs several times as much.
+struct alignas(4096) Block {
+  std::array<char, kBlockBytes> bytes;
+};
+
 // Writes the input in pieces of kPieceBytes, piece n into next_piece(n).
 template <class NextPiece>
 bool write_pieces(int input, NextPiece next_piece) {
-  std::vector<char> block(kBlockBytes);
+  const auto owned = std::make_unique<Block>();
+  std::array<char, kBlockBytes>& block = owned->bytes;
   std::int64_t number = 0;
   int piece = -1;
   std::size_t in_piece = 0;
@@ -77,27 +88,42 @@ bool cut(int folder, int input) {
   const auto count = static_cast<std::int64_t>(
       (static_cast<std::size_t>(st.st_size) + kPieceBytes - 1) / kPieceBytes);
   std::vector<int> pieces(static_cast<std::size_t>(count) + 1, -1);
-  std::atomic<std::int64_t> made{0};
-  std::atomic<std::int64_t> taken{0};
+  // Handed over as XLATE hands its pieces over: a mutex, and a condition for
+  // each way.
+  std::mutex mutex;
+  std::condition_variable made_one;
+  std::condition_variable taken_one;
+  std::int64_t made = 0;
+  std::int64_t taken = 0;
+  bool stopped = false;
   std::thread maker([&] {
     for (std::int64_t number = 1; number <= count; ++number) {
-      for (std::int64_t now = taken.load(); number - now > kAhead; now = taken.load()) {
-        taken.wait(now);
+      {
+        std::unique_lock lock(mutex);
+        taken_one.wait(lock, [&] { return stopped || number - taken <= kAhead; });
+        if (stopped) return;
       }
-      if (taken.load() > count) return;  // the writing ended early
-      pieces[static_cast<std::size_t>(number)] = open_piece(folder, number, O_CREAT | O_EXCL);
-      made.store(number);
-      made.notify_one();
+      const int piece = open_piece(folder, number, O_CREAT | O_EXCL);
+      {
+        const std::lock_guard lock(mutex);
+        pieces[static_cast<std::size_t>(number)] = piece;
+        made = number;
+      }
+      made_one.notify_one();
     }
   });
   const bool written = write_pieces(input, [&](std::int64_t number) {
-    for (std::int64_t now = made.load(); now < number; now = made.load()) made.wait(now);
-    taken.store(number);
-    taken.notify_one();
+    std::unique_lock lock(mutex);
+    made_one.wait(lock, [&] { return made >= number || number > count; });
+    taken = number;
+    taken_one.notify_one();
     return number <= count ? pieces[static_cast<std::size_t>(number)] : -1;
   });
-  taken.store(count + 1);  // a maker still waiting ends
-  taken.notify_one();
+  {
+    const std::lock_guard lock(mutex);
+    stopped = true;
+  }
+  taken_one.notify_one();
   maker.join();
   return written;
 }
