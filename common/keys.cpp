@@ -126,11 +126,13 @@ int getcode() {
     if (first == '\n') return kEnter;
     int c = first;
     while (c >= 0 && c != '\n') c = in.get();
+    if (first == kCtrlC) stop_on_request();
     return first;
   }
   RawTerminal raw;
   const int c = in.get();
   if (c < 0) return kNoKey;
+  if (c == kCtrlC) stop_on_request();
   if (c == kEscape) return read_escape_sequence(in);
   if (c >= 0xC0) {
     // The rest of a UTF-8 character belongs to this key press.

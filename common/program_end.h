@@ -2,8 +2,10 @@
 // file that runs its steps: XLATE's and IMTAB2's main.cpp, IMTAB1's
 // build_flow.cpp, install's main.cpp) end the run here, or main returns its
 // code; the code below them (coders, readers, writers, the rest of common/)
-// reports what happened and never ends the program. The one exception is the
-// installer's break request, a signal handler, which must leave with _exit.
+// reports what happened and never ends the program. The exceptions are the
+// installer's break request, a signal handler, which must leave with _exit,
+// and the user's request to stop at a key prompt (Ctrl-C, stop_on_request in
+// cleanup.h), which ends the run wherever the prompt is.
 #pragma once
 
 #include <string_view>

@@ -54,6 +54,8 @@ void hook_break_request(OutputMode mode) {
   break_length = std::min(bytes.size(), sizeof break_bytes);
   std::memcpy(break_bytes, bytes.data(), break_length);
   zt::install_cleanup_hooks();
+  // Ctrl-C at a pause, read as a raw key, is the same request.
+  zt::set_stop_handler([] { c_break(SIGINT); });
   struct sigaction old {};
   sigaction(SIGINT, nullptr, &old);
   if (old.sa_handler == SIG_IGN) return;  // started with breaks ignored: keep it so

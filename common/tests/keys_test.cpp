@@ -67,8 +67,8 @@ TEST(Keys, OnATerminalKeysAreRawAndTheTerminalIsRestored) {
   zt::testing::PtySession term(kKeyEcho, {}, s.dir());
   ASSERT_TRUE(term.wait_for("ready"));
   const SequenceCase presses[] = {
-      {"a", 97},        {"\r", 13},       {"\x03", 3},        {"\x1b", 27},
-      {"\x1bOP", 1059}, {"\x1b[A", 1072}, {"\x1b[24~", 1134}, {"\xe4\xb8\xad", 0xE4},
+      {"a", 97},        {"\r", 13},         {"\x1b", 27},           {"\x1bOP", 1059},
+      {"\x1b[A", 1072}, {"\x1b[24~", 1134}, {"\xe4\xb8\xad", 0xE4},
   };
   for (const auto& press : presses) {
     wait_until_raw(term);
@@ -76,11 +76,27 @@ TEST(Keys, OnATerminalKeysAreRawAndTheTerminalIsRestored) {
     term.send(press.bytes);
     const std::string expected = "key " + std::to_string(press.key) + "\r\n";
     ASSERT_TRUE(term.wait_for(expected)) << term.output();
-    // No echo, and Ctrl-C is a key like any other: the program answers it and goes on.
+    // No echo: the program answers each key and goes on.
     EXPECT_EQ(term.output().substr(before), expected);
   }
   term.send("q");
   EXPECT_EQ(term.wait_exit(), 0);
+  expect_same_settings(term.settings(), term.initial_settings());
+}
+
+// Ctrl-C arrives as key 3, and at a prompt that is the user's request to
+// stop: no key is answered, the terminal is given back, exit code 130.
+TEST(Keys, CtrlCAtAPromptEndsTheProgram) {
+  zt::testing::Scratch s;
+  zt::testing::PtySession term(kKeyEcho, {}, s.dir());
+  ASSERT_TRUE(term.wait_for("ready"));
+  wait_until_raw(term);
+  term.send("a");
+  ASSERT_TRUE(term.wait_for("key 97\r\n"));
+  wait_until_raw(term);
+  term.send("\x03");
+  EXPECT_EQ(term.wait_exit(), 130);
+  EXPECT_EQ(term.output(), "ready\r\nkey 97\r\n");
   expect_same_settings(term.settings(), term.initial_settings());
 }
 

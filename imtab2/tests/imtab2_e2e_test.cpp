@@ -101,6 +101,24 @@ TEST(Imtab2, WaitsForTheKeyBeforeTheUsageText) {
   EXPECT_EQ(pty.wait_exit(), 2);
 }
 
+// Ctrl-C at the pause is the request to stop: nothing is written or replaced.
+TEST(Imtab2, CtrlCAtThePauseStopsTheRun) {
+  Scratch s;
+  s.write("T", kTable);
+  s.write("D", "old dictionary");
+  s.write("_user2.dat", "OLD.DIC 80 1\r\n");
+  zt::testing::PtySession pty(zt::testing::program("IMTAB2"), {"T", "D"}, s.dir());
+  ASSERT_TRUE(pty.wait_for("Press any key to continue..."));
+  for (int i = 0; i < 200 && (pty.settings().c_lflag & ICANON); ++i) usleep(5000);
+  pty.send("\x03");
+  EXPECT_EQ(pty.wait_exit(), 130);
+  EXPECT_TRUE(pty.output().ends_with("Press any key to continue...")) << pty.output();
+  EXPECT_EQ(s.read("D"), "old dictionary");
+  EXPECT_EQ(s.read("_user2.dat"), "OLD.DIC 80 1\r\n");
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"D", "T", "_user2.dat"}));
+  EXPECT_EQ(pty.settings().c_lflag, pty.initial_settings().c_lflag);
+}
+
 TEST(Imtab2, WritesRecordsAndRegistry) {
   struct Run {
     const char* name;

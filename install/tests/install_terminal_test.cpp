@@ -100,18 +100,30 @@ TEST(InstallTerminal, ASupportedAdapterWalksEveryPage) {
   EXPECT_EQ(read_file(dir, "stty.after"), read_file(dir, "stty.before"));
 }
 
-TEST(InstallTerminal, CtrlCAtAPauseIsAKeyPress) {
-  Scratch dir;
-  TmuxRun tmux(dir.dir(), zt::testing::program("install"), env_for("6,1"));
-  TermScreen s;
-  ASSERT_TRUE(tmux.wait_for_text(12, 5, "Press any key to continue...", s)) << s.all();
-  EXPECT_EQ(s.text(9, 5, 31), "Video display card: an IBM 8514");
-  tmux.keys({"C-c"});
-  ASSERT_TRUE(tmux.wait_for_text(11, 5, "Press any key to exit then type ZTV to run...", s))
-      << s.all();
-  tmux.keys({"C-c"});
-  EXPECT_EQ(tmux.wait_exit(), 0);
-  EXPECT_EQ(read_file(dir, "_ZTV.INI"), install::testing::settings_for("6", "0"));
+// Ctrl-C at a pause is the break request: the break message, the terminal
+// given back, exit code 130, and nothing written after it.
+TEST(InstallTerminal, CtrlCAtAPauseIsTheBreakRequest) {
+  for (const bool at_the_last : {false, true}) {
+    SCOPED_TRACE(at_the_last ? "the last pause" : "the first pause");
+    Scratch dir;
+    dir.write("_ZTV.INI", "old\r\n");
+    TmuxRun tmux(dir.dir(), zt::testing::program("install"), env_for("6,1"));
+    TermScreen s;
+    ASSERT_TRUE(tmux.wait_for_text(12, 5, "Press any key to continue...", s)) << s.all();
+    EXPECT_EQ(s.text(9, 5, 31), "Video display card: an IBM 8514");
+    if (at_the_last) {
+      tmux.keys({"x"});
+      ASSERT_TRUE(tmux.wait_for_text(11, 5, "Press any key to exit then type ZTV to run...", s))
+          << s.all();
+    }
+    tmux.keys({"C-c"});
+    EXPECT_EQ(tmux.wait_exit(), 130);
+    s = tmux.capture();
+    EXPECT_EQ(s.text(24, 1, 42), "Control-Break pressed! Aborting program...");
+    EXPECT_EQ(read_file(dir, "_ZTV.INI"),
+              at_the_last ? install::testing::settings_for("6", "0") : "old\r\n");
+    EXPECT_EQ(read_file(dir, "stty.after"), read_file(dir, "stty.before"));
+  }
 }
 
 TEST(InstallTerminal, AnUnsupportedAdapterAsksAndNAborts) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "testing/pty_session.h"
 #include "xlate_e2e.h"
@@ -42,6 +43,22 @@ TEST(XlateTerminal, OverwriteQuestionTakesOneKey) {
     const termios left = session.settings();
     EXPECT_EQ(left.c_lflag, session.initial_settings().c_lflag);
   }
+}
+
+// Ctrl-C at the overwrite question is the request to stop, never a yes: the
+// output keeps its contents, the terminal is given back, exit code 130.
+TEST(XlateTerminal, CtrlCAtTheOverwriteQuestionStops) {
+  Scratch dir;
+  dir.write("g.txt", "A");
+  dir.write("h.txt", "old text");
+  zt::testing::PtySession session(zt::testing::program("XLATE"), {"g.txt", "h.txt"}, dir.dir());
+  ASSERT_TRUE(session.wait_for("Do you want to overwrite it?"));
+  session.send("\x03");
+  EXPECT_EQ(session.wait_exit(), 130);
+  EXPECT_TRUE(session.output().ends_with("overwrite it?")) << session.output();
+  EXPECT_EQ(dir.read("h.txt"), "old text");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "h.txt"}));
+  EXPECT_EQ(session.settings().c_lflag, session.initial_settings().c_lflag);
 }
 
 // The output name is switched to another name of the input while the overwrite
