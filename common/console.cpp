@@ -1,5 +1,6 @@
 #include "console.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,19 @@
 #include <cstdio>
 
 namespace zt {
+
+bool keep_standard_descriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free descriptor is this one, since those below are open.
+    const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null == fd) continue;
+    const bool placed = null >= 0 && dup2(null, fd) == fd;
+    if (null >= 0) close(null);
+    if (!placed) return false;
+  }
+  return true;
+}
 
 void flush_console() {
   std::fflush(stdout);

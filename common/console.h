@@ -10,6 +10,13 @@
 
 namespace zt {
 
+// Opens /dev/null onto each of standard input, output and error that is
+// closed, so that no file the program opens takes the place of the console
+// (an input read as the answers, console text written into an output). Called
+// first in every main; a closed standard input is then end of input. False
+// when /dev/null cannot be opened: the program must then do nothing.
+[[nodiscard]] bool keep_standard_descriptors();
+
 // Writes a console text; "\r\n" becomes "\n", and a line end flushes.
 void say(std::string_view text);
 // Writes the text, then a line end.

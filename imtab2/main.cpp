@@ -97,6 +97,7 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
 }  // namespace imtab2
 
 int main(int argc, char** argv) {
+  if (!zt::keep_standard_descriptors()) return zt::kExitFailed;
   if (const auto code = zt::answer_help_or_version(argc, argv, imtab2::kProgramInfo)) return *code;
   zt::opening_sequence({std::string("IMTAB2.EXE Version 1.2 -- ") + std::string(zt::kMakerNotice),
                         "Warning: IMTAB2.EXE do not have sorting ability!"});

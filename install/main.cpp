@@ -53,6 +53,7 @@ void to_stdout(std::string_view bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!zt::keep_standard_descriptors()) return zt::kExitFailed;
   if (const auto code = zt::answer_help_or_version(argc, argv, install::kProgramInfo)) return *code;
   const bool on_terminal = isatty(STDOUT_FILENO) == 1;
   const auto mode = on_terminal ? install::OutputMode::Terminal : install::OutputMode::Plain;

@@ -176,6 +176,7 @@ OpenFiles open_files(Names& names) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (!zt::keep_standard_descriptors()) return zt::kExitFailed;
   if (const auto code = zt::answer_help_or_version(argc, argv, xlate::kProgramInfo)) return *code;
   zt::say_line("XLATE.EXE Version 2.0 -- " + std::string(zt::kMakerNotice));
   zt::say_line("");

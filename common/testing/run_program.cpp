@@ -138,6 +138,8 @@ RunResult run(const std::string& given_path, const std::vector<std::string>& arg
     }
     dup2(out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
+    if (options.close_stdout) close(STDOUT_FILENO);
+    if (options.close_stderr) close(STDERR_FILENO);
     for (int fd : {in_pipe[0], in_pipe[1], out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]})
       close(fd);
     if (chdir(cwd.c_str()) != 0) _exit(126);

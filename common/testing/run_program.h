@@ -16,7 +16,9 @@ struct RunOptions {
   std::optional<std::string> user;         // run a copy of the program as this user ("nobody")
   std::optional<long> file_size_limit;     // bytes, as "ulimit -f" gives
   std::optional<long> process_limit;       // processes and threads of the user, as "ulimit -u"
-  bool close_stdin = false;                // no standard input at all
+  bool close_stdin = false;                // no standard input at all ("<&-")
+  bool close_stdout = false;               // no standard output (">&-")
+  bool close_stderr = false;               // no standard error ("2>&-")
   int timeout_seconds = 60;
 };
 

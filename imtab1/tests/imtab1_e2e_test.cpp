@@ -40,6 +40,26 @@ TEST(Imtab1, SuccessfulRunTranscriptAndFiles) {
   EXPECT_EQ(s.names(), (std::vector<std::string>{"WUBI.B5", "WUBI.DIC", "_user1.dat"}));
 }
 
+// Started with standard input and output closed: the pause meets end of
+// input and goes on, and the console text goes nowhere, never into the
+// dictionary or the registry.
+TEST(Imtab1, ClosedStandardDescriptorsAreNeverFiles) {
+  for (const bool close_stderr : {false, true}) {
+    SCOPED_TRACE(close_stderr);
+    Scratch s;
+    fill(s);
+    RunOptions closed;
+    closed.close_stdin = true;
+    closed.close_stdout = true;
+    closed.close_stderr = close_stderr;
+    const RunResult r = run_imtab1(s, {"T", "D.DIC"}, closed);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(s.read("D.DIC"), kDictionary);
+    EXPECT_EQ(s.read("_user1.dat"), "D.DIC 10 2\r\r\n");
+  }
+}
+
 TEST(Imtab1, TablesBuildTheirDictionaries) {
   struct Case {
     const char* name;

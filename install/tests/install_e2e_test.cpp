@@ -48,6 +48,23 @@ TEST(InstallPlain, EndOfInputAtThePausesGoesOn) {
   EXPECT_EQ(dir.read("_ZTV.INI"), kVgaSettings);
 }
 
+// Started with every standard descriptor closed: the pauses meet end of
+// input and go on, and nothing but the settings goes into the settings file.
+TEST(InstallPlain, ClosedStandardDescriptorsAreNeverFiles) {
+  for (const bool close_stdin : {false, true}) {
+    SCOPED_TRACE(close_stdin);
+    Scratch dir;
+    RunOptions closed;
+    closed.close_stdin = close_stdin;
+    closed.close_stdout = true;
+    closed.close_stderr = true;
+    const auto r = run_install(dir, close_stdin ? "" : "\n\n", nullptr, closed);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(dir.read("_ZTV.INI"), kVgaSettings);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+  }
+}
+
 // Every row of the adapter table: its name, its verdict, its settings file.
 struct AdapterRow {
   const char* setting;

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -37,6 +38,39 @@ std::string big_text(std::size_t bytes) {
   while (text.size() < bytes) text += "\xB0\xA1 line of text ~\r\n";
   text.resize(bytes);
   return text;
+}
+
+// Started with standard input (and output) closed: no file takes their
+// place, so the answers are never read from the input file nor the console
+// text written into the output. A closed standard input is end of input.
+TEST(XlateFaults, ClosedStandardDescriptorsAreNeverFiles) {
+  const std::string input = "1\nA\xB0\xA1\n";
+  struct Case {
+    const char* name;
+    bool old_output, close_stdout;
+    std::optional<std::string> output;  // what out.hz holds after the run
+  };
+  const Case cases[] = {
+      {"<&- and an old output", true, false, "old output"},
+      {"<&- >&- and an old output", true, true, "old output"},
+      {"<&- >&- and a new output", false, true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    dir.write("in.gb", input);
+    if (c.old_output) dir.write("out.hz", "old output");
+    RunOptions closed;
+    closed.close_stdin = true;
+    closed.close_stdout = c.close_stdout;
+    const RunResult r = xlate(dir, {"in.gb", "out.hz"}, "", closed);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(dir.read("in.gb"), input);
+    EXPECT_EQ(dir.read("out.hz"), c.output);
+    if (!c.close_stdout) {
+      EXPECT_EQ(r.out, kBanner + overwrite_question("out.hz"));
+    }
+  }
 }
 
 TEST(XlateFaults, FullDeviceAsOutput) {
