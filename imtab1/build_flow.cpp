@@ -13,6 +13,7 @@
 #include "folder_lock.h"
 #include "program_end.h"
 #include "record_writer.h"
+#include "registry_name.h"
 
 namespace imtab1 {
 namespace {
@@ -55,6 +56,8 @@ int run(int argc, char** argv, SortRows sort_rows) {
     zt::end_program(zt::kExitFailed, "The output file can not be _USER1.DAT!");
   if (zt::same_file(table_name, kRegistry))
     zt::end_program(zt::kExitFailed, "The input file can not be _USER1.DAT!");
+  if (!zt::registry_can_carry(dictionary_name))
+    zt::end_program(zt::kExitFailed, "Can not write output file!");
   // Compared again with the open table as the files are started.
   auto dictionary =
       zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);

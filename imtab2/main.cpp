@@ -16,6 +16,7 @@
 #include "imtab2_help.h"
 #include "phrase_dictionary.h"
 #include "program_end.h"
+#include "registry_name.h"
 
 namespace imtab2 {
 namespace {
@@ -50,6 +51,8 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
 
   if (const std::string clash = name_clash(table_name, dictionary_name); !clash.empty())
     zt::end_program(zt::kExitFailed, clash);
+  if (!zt::registry_can_carry(dictionary_name))
+    zt::end_program(zt::kExitFailed, "Can not write " + dictionary_name + "!\r\n");
 
   // Compared again with the open table as the file is started.
   auto dictionary =

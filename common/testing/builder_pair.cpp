@@ -340,4 +340,21 @@ void folder_is_synced_after_the_renames(const Builder& b) {
   EXPECT_EQ(s.read("sub/D"), b.dictionary);
 }
 
+// The registry line is a name and two numbers apart: a name holding a blank
+// or a line end would be read as another name, so it cannot be written.
+void name_the_registry_line_cannot_carry_is_refused(const Builder& b) {
+  for (const std::string name : {"my dic.dic", "my\tdic", "my\rdic", "my\ndic", " D"}) {
+    SCOPED_TRACE(name);
+    Scratch s;
+    fill(b, s);
+    const auto names = s.names();
+    const RunResult r = b.run(s, {b.table_name, name});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, b.opening + b.cannot_write(name));
+    EXPECT_EQ(s.read("D"), kOldDictionary);
+    EXPECT_EQ(s.read(b.registry), b.old_registry);
+    EXPECT_EQ(s.names(), names);
+  }
+}
+
 }  // namespace zt::testing

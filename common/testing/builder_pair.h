@@ -66,5 +66,6 @@ void runs_at_the_same_time_leave_a_matching_pair(const Builder& b);
 void run_waits_for_the_folder_it_writes_in(const Builder& b);
 void folder_that_cannot_be_read_is_written_without_a_lock(const Builder& b);
 void folder_is_synced_after_the_renames(const Builder& b);
+void name_the_registry_line_cannot_carry_is_refused(const Builder& b);
 
 }  // namespace zt::testing

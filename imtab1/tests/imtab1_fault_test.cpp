@@ -272,12 +272,14 @@ TEST(Imtab1Faults, TheRegistryNameIsRefusedBeforeTheRegistryExists) {
   EXPECT_EQ(s.names(), std::vector<std::string>{"T"});
 }
 
+// (A dictionary's name holds no blank, which its registry line could not
+// carry; the table's may.)
 TEST(Imtab1Faults, UnusualNamesAreTakenWhole) {
   std::string deep;  // 300 characters with folder parts
   for (int i = 0; i < 6; ++i) deep += std::string(40, 'd') + "/";
   deep += std::string(300 - deep.size(), 'f');
   const std::vector<std::string> names = {
-      "%s%n%d %x.dic",        "my dict.dic", "\xE5\xAD\x97\xE5\x85\xB8.dic",
+      "%s%n%d%x.dic",         "my-dict.dic", "\xE5\xAD\x97\xE5\x85\xB8.dic",
       "\xD7\xD6\xB5\xE4.dic", deep,          std::string(255, 'n'),
   };
   for (const std::string& name : names) {

@@ -74,4 +74,8 @@ TEST(Imtab1Pair, TheFolderIsSyncedAfterTheRenames) {
   folder_is_synced_after_the_renames(imtab1());
 }
 
+TEST(Imtab1Pair, ANameTheRegistryLineCannotCarryIsRefused) {
+  name_the_registry_line_cannot_carry_is_refused(imtab1());
+}
+
 }  // namespace

@@ -447,8 +447,8 @@ TEST(Imtab2, NamesAreTakenWhole) {
     std::string dictionary;
   };
   const Named cases[] = {
-      {"percent signs", "100%s%n.b5", "%d%s%n %x.dic"},
-      {"spaces", "my table.b5", "my dict .dic"},
+      {"percent signs", "100%s%n.b5", "%d%s%n%x.dic"},
+      {"spaces in the table's name", "my table.b5", "my-dict.dic"},
       {"BIG5 bytes", "\xA4\xA4\xA4\xE5.b5", "\xB5\xFC\xA8\xE5.dic"},
       {"UTF-8", "詞表.b5", "詞典.dic"},
       {"a 300-character path", "t.b5", path300},

@@ -84,4 +84,8 @@ TEST(Imtab2Pair, TheFolderIsSyncedAfterTheRenames) {
   folder_is_synced_after_the_renames(imtab2());
 }
 
+TEST(Imtab2Pair, ANameTheRegistryLineCannotCarryIsRefused) {
+  name_the_registry_line_cannot_carry_is_refused(imtab2());
+}
+
 }  // namespace
