@@ -1,6 +1,8 @@
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +109,102 @@ mode_t creation_mode() {
   const mode_t mask = umask(0);
   umask(mask);
   return static_cast<mode_t>(0666 & ~mask);
+}
+
+// A temporary is named "." + its target's name (cut so the whole stays a
+// valid name) + "." + six letters or digits, as mkostemp makes them.
+constexpr std::size_t kNameMax = 255;
+constexpr std::size_t kAround = 8;  // the dot before and ".XXXXXX" after
+constexpr std::size_t kUniqueChars = 6;
+
+std::string temporary_prefix(const std::string& target_name) {
+  return "." + target_name.substr(0, kNameMax - kAround) + ".";
+}
+
+bool is_temporary_of(std::string_view name, const std::string& prefix) {
+  if (name.size() != prefix.size() + kUniqueChars || !name.starts_with(prefix)) return false;
+  return std::all_of(
+      name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+      });
+}
+
+// A temporary is its run's own once the run holds its lock and the name still
+// leads to it: a run clearing leftovers removes only a temporary whose lock it
+// can take, and it may have taken this one just before. (On a file system
+// without locks nothing is cleared away either.)
+bool hold_as_own(int fd, const std::string& name) {
+  int locked;
+  do {
+    locked = flock(fd, LOCK_EX);
+  } while (locked != 0 && errno == EINTR);
+  struct stat named {
+  }, opened{};
+  return lstat(name.c_str(), &named) == 0 && fstat(fd, &opened) == 0 &&
+         id_of(named) == id_of(opened);
+}
+
+// A leftover temporary is removed only as a regular file that no running
+// program holds and that its name still leads to.
+void remove_leftover(int folder, const std::string& name) {
+  struct stat named {
+  }, opened{};
+  if (fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode))
+    return;
+  const int fd =
+      openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (fstat(fd, &opened) == 0 && id_of(opened) == id_of(named) &&
+      flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+      fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+      id_of(named) == id_of(opened))
+    unlinkat(folder, name.c_str(), 0);
+  ::close(fd);
+}
+
+// Whether this run may remove a name of that file from the folder: in a
+// sticky folder only the file's owner, the folder's or root may.
+bool may_remove(const std::string& folder, const struct stat& file) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return false;
+  const uid_t self = geteuid();
+  return !(st.st_mode & S_ISVTX) || self == 0 || file.st_uid == self || st.st_uid == self;
+}
+
+// Gives a replacement the old file's owner, group and mode, or a new file the
+// mode a new file gets. Root gives the owner back; another user cannot give a
+// file away and keeps it as their own (with the old group where they may).
+bool give_attributes(int fd, const struct stat* old) {
+  if (!old) return fchmod(fd, creation_mode()) == 0;
+  struct stat now {};
+  if (fstat(fd, &now) != 0) return false;
+  if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&
+      fchown(fd, old->st_uid, old->st_gid) != 0) {
+    if (errno != EPERM || geteuid() == 0) return false;
+    if (fchown(fd, static_cast<uid_t>(-1), old->st_gid) != 0 && errno != EPERM) return false;
+  }
+  // After the owner, whose change may clear the set-id bits.
+  return fchmod(fd, old->st_mode & 07777) == 0;
+}
+
+// Makes the renames in a folder durable. A folder that may be written but not
+// read cannot be opened: its whole file system is synced instead, through a
+// file of the change. A file system that cannot sync a folder (EINVAL) has
+// nothing more to give.
+bool sync_folder(const std::string& folder, int file_fd) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != EACCES || file_fd < 0) return false;
+#ifdef __linux__
+    return syncfs(file_fd) == 0;
+#else
+    sync();
+    return true;
+#endif
+  }
+  const bool synced = fsync(fd) == 0 || errno == EINVAL;
+  ::close(fd);
+  return synced;
 }
 
 }  // namespace
@@ -298,23 +396,32 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   if (exists && input_id && id_of(st) == *input_id) return {std::nullopt, true};
   if (exists && access(target.c_str(), W_OK) != 0) return {};
 
-  // "." + name + ".XXXXXX" must itself be a valid name: a long name is cut.
-  constexpr std::size_t kNameMax = 255;
-  constexpr std::size_t kAround = 8;  // the dot before and ".XXXXXX" after
   const std::string base = base_of(target);
   if (base.empty() || base.size() > kNameMax) return {};  // the rename could never succeed
-  std::string pattern = file.folder_ + "/." + base.substr(0, kNameMax - kAround) + ".XXXXXX";
-  {
-    // A signal that ends the program between the creation and the
-    // registration would leave the new file behind.
-    const HeldSignals held;
-    file.fd_ = mkostemp(pattern.data(), O_CLOEXEC);
-    if (file.fd_ < 0) return {};
-    file.cleanup_slot_ = register_temporary(pattern.c_str());
+  const std::string prefix = file.folder_ + "/" + temporary_prefix(base);
+  for (int attempt = 0;; ++attempt) {
+    std::string pattern = prefix + std::string(kUniqueChars, 'X');
+    {
+      // A signal that ends the program between the creation and the
+      // registration would leave the new file behind.
+      const HeldSignals held;
+      file.fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+      if (file.fd_ < 0) return {};
+      file.cleanup_slot_ = register_temporary(pattern.c_str());
+    }
+    if (hold_as_own(file.fd_, pattern)) {
+      file.temporary_ = std::move(pattern);
+      break;
+    }
+    // Cleared away as a leftover before it was held: the name is no longer ours.
+    release_temporary(std::exchange(file.cleanup_slot_, -1));
+    ::close(std::exchange(file.fd_, -1));
+    if (attempt == 8) return {};
   }
-  fchmod(file.fd_, exists ? (st.st_mode & 07777) : creation_mode());
+  // The lock stays with the temporary until it is in place.
+  file.hold_fd_ = fcntl(file.fd_, F_DUPFD_CLOEXEC, 0);
+  if (file.hold_fd_ < 0 || !give_attributes(file.fd_, exists ? &st : nullptr)) return {};
   file.target_ = target;
-  file.temporary_ = std::move(pattern);
   file.apart_from_ = input_id;
   return {std::move(file)};
 }
@@ -335,6 +442,8 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     folder_ = std::move(other.folder_);
     target_ = std::move(other.target_);
     temporary_ = std::exchange(other.temporary_, std::string());
+    hold_fd_ = std::exchange(other.hold_fd_, -1);
+    kept_ = std::exchange(other.kept_, std::string());
     cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
     made_ = std::exchange(other.made_, std::string());
     empty_at_turn_ = std::exchange(other.empty_at_turn_, false);
@@ -359,6 +468,7 @@ void OutputFile::discard() {
     release_temporary(cleanup_slot_);
     temporary_.clear();
   }
+  if (hold_fd_ >= 0) ::close(std::exchange(hold_fd_, -1));
 }
 
 // A file made ahead and dropped before its turn: its name is removed if it
@@ -461,8 +571,35 @@ OutputFile::Placed OutputFile::place() {
 #endif
   struct stat old {};
   const bool had_no_old = lstat(target_.c_str(), &old) != 0 && errno == ENOENT;
+  // The old file keeps a second name until every file of the change is in
+  // place, so that a later failure can still put it back.
+  if (!had_no_old && S_ISREG(old.st_mode) && may_remove(folder_, old) && keep_old_file()) {
+    if (rename(temporary_.c_str(), target_.c_str()) == 0) return Placed::Kept;
+    unlink(kept_.c_str());
+    kept_.clear();
+    return Placed::Failed;
+  }
   if (rename(temporary_.c_str(), target_.c_str()) != 0) return Placed::Failed;
   return had_no_old ? Placed::Created : Placed::Replaced;
+}
+
+// A hard link to the old file beside it, under a new name of a temporary's
+// form (so that a run killed meanwhile leaves only a leftover to clear).
+bool OutputFile::keep_old_file() {
+  const std::string prefix = folder_ + "/" + temporary_prefix(base_of(target_));
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = prefix + std::string(kUniqueChars, 'X');
+    const int reserved = mkostemp(name.data(), O_CLOEXEC);
+    if (reserved < 0) return false;
+    ::close(reserved);
+    unlink(name.c_str());  // the link takes the name just made
+    if (link(target_.c_str(), name.c_str()) == 0) {
+      kept_ = std::move(name);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
 }
 
 void OutputFile::take_back(Placed how) {
@@ -472,8 +609,15 @@ void OutputFile::take_back(Placed how) {
     return;
   }
 #endif
-  // A new name is taken back; a file system that cannot exchange names has
-  // lost the old file of a Replaced target, which nothing can take back.
+  // The old file's second name goes back over the target. If even that
+  // fails, the second name is left: it is the only name of the old file.
+  if (how == Placed::Kept) {
+    if (rename(kept_.c_str(), target_.c_str()) == 0) kept_.clear();
+    return;
+  }
+  // A new name is taken back; a file system that can neither exchange names
+  // nor give a file a second name has lost the old file of a Replaced
+  // target, which nothing can take back.
   if (how == Placed::Created) rename(target_.c_str(), temporary_.c_str());
 }
 
@@ -485,15 +629,6 @@ bool same_place(const std::string& a, const std::string& b) {
   }, sb{};
   return base_of(a) == base_of(b) && stat(parent_of(a).c_str(), &sa) == 0 &&
          stat(parent_of(b).c_str(), &sb) == 0 && id_of(sa) == id_of(sb);
-}
-
-// Makes the renames in a folder durable; a file system that cannot sync a
-// folder (EINVAL) has nothing more to give, and the renames are done by now.
-void sync_folder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  ::close(fd);
 }
 
 }  // namespace
@@ -520,29 +655,64 @@ bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed) {
                   [](const OutputFile* f) { return !f->temporary_.empty(); }))
     held.emplace();
   std::vector<OutputFile::Placed> placed(files.size(), OutputFile::Placed::Failed);
+  const auto take_back_before = [&](std::size_t end) {
+    for (std::size_t j = end; j-- > 0;) {
+      if (!files[j]->temporary_.empty()) files[j]->take_back(placed[j]);
+    }
+  };
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (files[i]->temporary_.empty()) continue;  // written in place
     placed[i] = files[i]->place();
     if (placed[i] == OutputFile::Placed::Failed) {
-      for (std::size_t j = i; j-- > 0;) {
-        if (!files[j]->temporary_.empty()) files[j]->take_back(placed[j]);
-      }
+      take_back_before(i);
       return fail(i);
     }
   }
+  // Each folder is synced once; one that cannot be takes the change back, as
+  // the old files are still at hand.
   std::vector<std::string> folders;
   for (std::size_t i = 0; i < files.size(); ++i) {
-    OutputFile& file = *files[i];
-    if (file.temporary_.empty()) continue;
-    // After an exchange the old file holds the temporary's name.
-    if (placed[i] == OutputFile::Placed::Exchanged) unlink(file.temporary_.c_str());
-    release_temporary(file.cleanup_slot_);
-    file.temporary_.clear();
-    if (std::find(folders.begin(), folders.end(), file.folder_) == folders.end())
-      folders.push_back(file.folder_);
+    const OutputFile& file = *files[i];
+    if (file.temporary_.empty() ||
+        std::find(folders.begin(), folders.end(), file.folder_) != folders.end())
+      continue;
+    folders.push_back(file.folder_);
+    if (!sync_folder(file.folder_, file.hold_fd_)) {
+      take_back_before(files.size());
+      return fail(i);
+    }
   }
-  for (const std::string& folder : folders) sync_folder(folder);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    OutputFile* const file = files[i];
+    if (file->temporary_.empty()) continue;
+    // After an exchange the old file holds the temporary's name.
+    if (placed[i] == OutputFile::Placed::Exchanged) unlink(file->temporary_.c_str());
+    if (!file->kept_.empty()) unlink(std::exchange(file->kept_, std::string()).c_str());
+    release_temporary(file->cleanup_slot_);
+    file->temporary_.clear();
+    if (file->hold_fd_ >= 0) ::close(std::exchange(file->hold_fd_, -1));
+  }
   return true;
+}
+
+void OutputFile::remove_leftovers() const {
+  if (temporary_.empty()) return;
+  const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // a folder that cannot be read: nothing can be looked for
+  DIR* const listing = fdopendir(fd);
+  if (!listing) {
+    ::close(fd);
+    return;
+  }
+  const std::string prefix = temporary_prefix(base_of(target_));
+  const std::string own = base_of(temporary_);
+  std::vector<std::string> found;
+  while (const dirent* entry = readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name != own && is_temporary_of(name, prefix)) found.emplace_back(name);
+  }
+  for (const std::string& name : found) remove_leftover(dirfd(listing), name);
+  closedir(listing);
 }
 
 bool same_file(const std::string& a, const std::string& b) {

@@ -129,6 +129,11 @@ class OutputFile {
   // The folder the file is written in (as the writer reaches it; for a file
   // opened with Truncate or Ahead, the folder of the name as given).
   const std::string& folder() const { return folder_; }
+  // Removes the temporaries of this replacement's target name that a run
+  // killed outright left beside it (".NAME.XXXXXX": regular files that no
+  // running program holds). Only for a run that holds the folder's turn
+  // (FolderLock), so no other run is putting its files in place there.
+  void remove_leftovers() const;
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 18;
@@ -143,9 +148,11 @@ class OutputFile {
   void drain();
   void make_room();
   void discard();
-  // How a replacement went in, so that put_in_place() can take it back.
-  enum class Placed { Failed, Exchanged, Created, Replaced };
+  // How a replacement went in, so that put_in_place() can take it back:
+  // Exchanged and Kept hold the old file under a second name until the end.
+  enum class Placed { Failed, Exchanged, Kept, Created, Replaced };
   Placed place();
+  bool keep_old_file();
   void take_back(Placed how);
   int fd_ = -1;
   IoBuffer buf_;  // made at the first byte buffered
@@ -156,6 +163,8 @@ class OutputFile {
   std::string folder_;
   std::string target_;          // the file a replacement is renamed over
   std::string temporary_;       // empty when writing in place
+  int hold_fd_ = -1;            // a replacement's own lock on its temporary, to the end
+  std::string kept_;            // Placed::Kept: the old file's second name
   int cleanup_slot_ = -1;       // of the temporary, or of made_
   std::string made_;            // Mode::Ahead: the name this open created, until its turn
   bool empty_at_turn_ = false;  // Mode::Ahead: a regular file that was there
@@ -172,11 +181,13 @@ struct OpenedOutput {
 // its target while the signals that would end the program are held; if one
 // cannot be, those already in place are taken back, so either every target
 // holds its new file or every target its old one. Each folder is then synced,
-// so a power loss cannot bring an old file back. False (and *failed set to
-// the index of the file at fault) on failure, and no replacement is left
-// beside its target. Files written in place are passed over. (On a file
-// system that cannot exchange two names, an old file that a rename replaced
-// cannot be taken back.)
+// so a power loss cannot bring an old file back; a folder that cannot be
+// synced takes the change back too. False (and *failed set to the index of
+// the file at fault) on failure, and no replacement is left beside its
+// target. Files written in place are passed over. (Where two names cannot be
+// exchanged, the old file is kept under a second name, a hard link, until the
+// end; a file system that has neither cannot take back an old file that a
+// rename replaced.)
 bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed = nullptr);
 
 // True when both names lead to one existing file (links, "./a" and "a"), or,

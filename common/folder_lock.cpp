@@ -33,11 +33,16 @@ FolderLock::FolderLock(std::initializer_list<const OutputFile*> files) {
     int fd;
   };
   std::vector<Folder> folders;
+  bool opened_all = true;
   for (const OutputFile* file : files) {
     const int fd = open(file->folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat st {};
-    if (fd < 0) continue;
+    if (fd < 0) {
+      opened_all = false;
+      continue;
+    }
     if (fstat(fd, &st) != 0) {
+      opened_all = false;
       close(fd);
       continue;
     }
@@ -55,12 +60,19 @@ FolderLock::FolderLock(std::initializer_list<const OutputFile*> files) {
   std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
     return std::tie(a.dev, a.ino) < std::tie(b.dev, b.ino);
   });
+  bool turn_held = true;
   for (const Folder& folder : folders) {
     int result;
     do {
       result = flock(folder.fd, LOCK_EX);
     } while (result != 0 && errno == EINTR);
+    if (result != 0) turn_held = false;
     fds_.push_back(folder.fd);
+  }
+  // With the turn held no other run is putting files in place here: the
+  // temporaries a killed run left can go.
+  if (turn_held && opened_all) {
+    for (const OutputFile* file : files) file->remove_leftovers();
   }
 }
 

@@ -13,7 +13,8 @@ namespace zt {
 class FolderLock {
  public:
   // Waits until this run holds every folder that one of the files is
-  // written in.
+  // written in; then clears away the temporaries of the files' names that a
+  // run killed outright left there (OutputFile::remove_leftovers).
   explicit FolderLock(std::initializer_list<const OutputFile*> files);
   ~FolderLock();
   FolderLock(const FolderLock&) = delete;

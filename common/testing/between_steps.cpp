@@ -5,12 +5,21 @@
 //   that name becomes a symbolic link to ZT_SWAP_TO just before the look.
 // - ZT_SIGNAL_AT_RENAME=N: a SIGTERM arrives just before the program's N-th
 //   rename (rename or renameat2), which then goes ahead.
+// It also plays file systems and faults the test machine does not have, each
+// setting naming the errno (a number) the call then fails with:
+// - ZT_EXCHANGE_FAILS: renameat2 with RENAME_EXCHANGE, as on a file system
+//   that cannot exchange two names (EINVAL) or a sticky folder (EPERM).
+// - ZT_RENAME_FAILS and ZT_RENAME_FAILS_AT=N: the N-th plain rename.
+// - ZT_LINK_FAILS: link and linkat, as where files have one name only.
+// - ZT_FOLDER_SYNC_FAILS: fsync of a folder.
+// - ZT_FCHMOD_FAILS, ZT_FCHOWN_FAILS: fchmod, fchown.
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +27,7 @@ namespace {
 
 bool swapped = false;
 int renames = 0;
+int plain_renames = 0;
 
 template <class Fn>
 Fn next(const char* name) {
@@ -27,6 +37,17 @@ Fn next(const char* name) {
 void before_rename() {
   const char* at = std::getenv("ZT_SIGNAL_AT_RENAME");
   if (at && ++renames == std::atoi(at)) raise(SIGTERM);
+}
+
+// The errno a call is told to fail with, or 0.
+int fault(const char* setting) {
+  const char* value = std::getenv(setting);
+  return value ? std::atoi(value) : 0;
+}
+
+int fail_with(int error) {
+  errno = error;
+  return -1;
 }
 
 }  // namespace
@@ -46,6 +67,9 @@ extern "C" int lstat(const char* path, struct stat* st) {
 extern "C" int rename(const char* from, const char* to) {
   static const auto real = next<int (*)(const char*, const char*)>("rename");
   before_rename();
+  const char* at = std::getenv("ZT_RENAME_FAILS_AT");
+  if (++plain_renames == (at ? std::atoi(at) : 0) && fault("ZT_RENAME_FAILS"))
+    return fail_with(fault("ZT_RENAME_FAILS"));
   return real(from, to);
 }
 
@@ -54,5 +78,39 @@ extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char*
   static const auto real =
       next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
   before_rename();
+  if ((flags & RENAME_EXCHANGE) && fault("ZT_EXCHANGE_FAILS"))
+    return fail_with(fault("ZT_EXCHANGE_FAILS"));
   return real(from_dir, from, to_dir, to, flags);
+}
+
+extern "C" int link(const char* from, const char* to) {
+  static const auto real = next<int (*)(const char*, const char*)>("link");
+  if (fault("ZT_LINK_FAILS")) return fail_with(fault("ZT_LINK_FAILS"));
+  return real(from, to);
+}
+
+extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) {
+  static const auto real = next<int (*)(int, const char*, int, const char*, int)>("linkat");
+  if (fault("ZT_LINK_FAILS")) return fail_with(fault("ZT_LINK_FAILS"));
+  return real(from_dir, from, to_dir, to, flags);
+}
+
+extern "C" int fsync(int fd) {
+  static const auto real = next<int (*)(int)>("fsync");
+  struct stat st {};
+  if (fault("ZT_FOLDER_SYNC_FAILS") && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
+    return fail_with(fault("ZT_FOLDER_SYNC_FAILS"));
+  return real(fd);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+  static const auto real = next<int (*)(int, mode_t)>("fchmod");
+  if (fault("ZT_FCHMOD_FAILS")) return fail_with(fault("ZT_FCHMOD_FAILS"));
+  return real(fd, mode);
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group) {
+  static const auto real = next<int (*)(int, uid_t, gid_t)>("fchown");
+  if (fault("ZT_FCHOWN_FAILS")) return fail_with(fault("ZT_FCHOWN_FAILS"));
+  return real(fd, owner, group);
 }

@@ -1,13 +1,19 @@
 #include "testing/builder_pair.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <initializer_list>
 #include <thread>
 #include <utility>
 
@@ -355,6 +361,242 @@ void name_the_registry_line_cannot_carry_is_refused(const Builder& b) {
     EXPECT_EQ(s.read(b.registry), b.old_registry);
     EXPECT_EQ(s.names(), names);
   }
+}
+
+namespace {
+
+struct Fault {
+  const char* setting;  // of the test tool between_steps
+  int error;
+};
+
+RunOptions with_faults(std::initializer_list<Fault> faults) {
+  RunOptions options = between_steps();
+  for (const Fault& f : faults) options.env[f.setting] = std::to_string(f.error);
+  return options;
+}
+
+void expect_old_pair(const Builder& b, const Scratch& s) {
+  EXPECT_EQ(s.read("D"), kOldDictionary);
+  EXPECT_EQ(s.read(b.registry), b.old_registry);
+  EXPECT_EQ(s.read(b.table_name), b.table);
+}
+
+void expect_new_pair(const Builder& b, const Scratch& s) {
+  EXPECT_EQ(s.read("D"), b.dictionary);
+  EXPECT_EQ(s.read(b.registry), b.registry_line);
+}
+
+struct Owner {
+  uid_t uid;
+  gid_t gid;
+  mode_t mode;
+  bool operator==(const Owner&) const = default;
+};
+
+Owner owner_of(const fs::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return {0, 0, 0};
+  return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+void give(const fs::path& path, const Owner& owner) {
+  ASSERT_EQ(chown(path.c_str(), owner.uid, owner.gid), 0) << path;
+  ASSERT_EQ(chmod(path.c_str(), owner.mode), 0) << path;
+}
+
+const passwd& nobody() {
+  static const passwd pw = *getpwnam("nobody");
+  return pw;
+}
+
+}  // namespace
+
+// On a file system that cannot exchange two names, the old dictionary is kept
+// under a second name (a hard link) until the registry is in place too, so a
+// registry rename that fails still puts the old dictionary back.
+void names_that_cannot_be_exchanged_keep_the_old_file_under_a_second_name(const Builder& b) {
+  struct Case {
+    const char* name;
+    std::initializer_list<Fault> faults;
+    bool done;
+  };
+  const Case cases[] = {
+      {"no exchange", {{"ZT_EXCHANGE_FAILS", EINVAL}}, true},
+      {"no exchange, the registry's rename fails",
+       {{"ZT_EXCHANGE_FAILS", EINVAL}, {"ZT_RENAME_FAILS", EIO}, {"ZT_RENAME_FAILS_AT", 2}},
+       false},
+      {"exchange refused, the registry's rename fails",
+       {{"ZT_EXCHANGE_FAILS", EPERM}, {"ZT_RENAME_FAILS", EXDEV}, {"ZT_RENAME_FAILS_AT", 2}},
+       false},
+      {"no exchange and no second name",
+       {{"ZT_EXCHANGE_FAILS", EINVAL}, {"ZT_LINK_FAILS", EPERM}},
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    fill(b, s);
+    const RunResult r = b.run(s, {b.table_name, "D"}, with_faults(c.faults));
+    if (c.done) {
+      EXPECT_EQ(r.exit_code, 0) << r.out;
+      expect_new_pair(b, s);
+    } else {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_TRUE(r.out.ends_with(b.registry_rename_failed)) << tail_of(r.out, 100);
+      expect_unfinished(b, r);
+      expect_old_pair(b, s);
+    }
+    EXPECT_EQ(s.names(), usual_names(b));
+  }
+}
+
+// In a sticky folder another user's registry cannot be renamed over: the old
+// dictionary is put back, whether or not the names could be exchanged.
+void sticky_folder_where_another_user_owns_the_registry(const Builder& b) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run as nobody";
+  for (const bool exchange : {true, false}) {
+    SCOPED_TRACE(exchange ? "names exchanged" : "no exchange");
+    Scratch s;
+    fill(b, s);
+    fs::permissions(s.dir(), fs::perms(01777));
+    fs::permissions(s.path(b.registry), fs::perms(0666));
+    give(s.path("D"), {nobody().pw_uid, nobody().pw_gid, 0644});
+    RunOptions options = exchange ? RunOptions{} : with_faults({{"ZT_EXCHANGE_FAILS", EINVAL}});
+    options.user = "nobody";
+    const RunResult r = b.run(s, {b.table_name, "D"}, options);
+    fs::permissions(s.dir(), fs::perms::all);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_TRUE(r.out.ends_with(b.registry_rename_failed)) << tail_of(r.out, 100);
+    expect_old_pair(b, s);
+    EXPECT_EQ(s.names(), usual_names(b));
+  }
+}
+
+// A folder that cannot be synced after the renames (other than a file system
+// that cannot sync folders at all) is a failed write: the old pair comes back.
+void failed_folder_sync_is_a_failed_write(const Builder& b) {
+  for (const bool syncs_folders : {true, false}) {
+    SCOPED_TRACE(syncs_folders ? "an I/O error" : "a file system without folder sync");
+    Scratch s;
+    fill(b, s);
+    const RunResult r =
+        b.run(s, {b.table_name, "D"},
+              with_faults({{"ZT_FOLDER_SYNC_FAILS", syncs_folders ? EIO : EINVAL}}));
+    if (syncs_folders) {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_TRUE(r.out.ends_with(b.folder_sync_failed)) << tail_of(r.out, 100);
+      expect_unfinished(b, r);
+      expect_old_pair(b, s);
+    } else {
+      EXPECT_EQ(r.exit_code, 0) << r.out;
+      expect_new_pair(b, s);
+    }
+    EXPECT_EQ(s.names(), usual_names(b));
+  }
+}
+
+// A replacement that cannot be given the old file's mode, or (for root) its
+// owner, cannot be written. The first file the builder starts meets it, so
+// the message is the one for that file (b.registry_loop for the registry).
+void failed_fchmod_or_fchown_is_a_failed_write(const Builder& b) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the files to another user";
+  struct Case {
+    const char* name;
+    Fault fault;
+  };
+  const Case cases[] = {
+      {"fchmod", {"ZT_FCHMOD_FAILS", EPERM}},
+      {"fchown", {"ZT_FCHOWN_FAILS", EPERM}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch s;
+    fill(b, s);
+    for (const char* name : {"D", b.registry.c_str()})
+      give(s.path(name), {nobody().pw_uid, nobody().pw_gid, 0640});
+    const RunResult r = b.run(s, {b.table_name, "D"}, with_faults({c.fault}));
+    EXPECT_EQ(r.exit_code, 1);
+    const bool registry_first = b.registry_loop != b.cannot_write("D");
+    EXPECT_EQ(r.out, b.opening + (registry_first ? b.registry_loop : b.cannot_write("D")));
+    expect_old_pair(b, s);
+    EXPECT_EQ(s.names(), usual_names(b));
+  }
+}
+
+// Root gives a user's files back their owner, group and mode; a user who
+// may write another's file but not give it away keeps it as their own.
+void replacement_keeps_mode_owner_and_group(const Builder& b) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the files to another user";
+  {
+    SCOPED_TRACE("root");
+    Scratch s;
+    fill(b, s);
+    const Owner dictionary{nobody().pw_uid, nobody().pw_gid, 0640};
+    const Owner registry{nobody().pw_uid, 0, 0604};
+    give(s.path("D"), dictionary);
+    give(s.path(b.registry), registry);
+    const RunResult r = b.run(s, {b.table_name, "D"});
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    expect_new_pair(b, s);
+    EXPECT_TRUE(owner_of(s.path("D")) == dictionary);
+    EXPECT_TRUE(owner_of(s.path(b.registry)) == registry);
+  }
+  {
+    SCOPED_TRACE("a user writing root's files");
+    Scratch s;
+    fill(b, s);
+    s.open_to_all();
+    for (const std::string& name : usual_names(b)) give(s.path(name), {0, 0, 0666});
+    RunOptions options;
+    options.user = "nobody";
+    const RunResult r = b.run(s, {b.table_name, "D"}, options);
+    EXPECT_EQ(r.exit_code, 0) << r.out;
+    expect_new_pair(b, s);
+    EXPECT_EQ(owner_of(s.path("D")).uid, nobody().pw_uid);
+    EXPECT_EQ(owner_of(s.path("D")).mode, 0666u);
+  }
+}
+
+// A run killed outright leaves its temporaries ".NAME.XXXXXX"; the next run
+// that holds the folder's turn removes those of its own two names, and no
+// other file: not another name's, not a link, a FIFO or a folder of that
+// form, not one that a running program still holds.
+void temporaries_left_by_a_killed_run_are_removed(const Builder& b) {
+  Scratch s;
+  fill(b, s);
+  const std::string left_registry = "." + b.registry + ".x1Y2z3";
+  for (const std::string& name : {std::string(".D.AbC123"), left_registry}) s.write(name, "left");
+  const std::vector<std::string> others = {
+      ".D.AbC12",  ".D.AbC1234", ".DD.AbC123", ".D.AbC12-", "D.AbC123",
+      ".D.Held12", ".D.Link12",  ".D.Fifo12",  ".D.Dir123", "." + b.table_name + ".AbC123"};
+  for (const std::string& name : others) {
+    if (name == ".D.Link12") {
+      s.write("precious", "precious");
+      fs::create_symlink("precious", s.path(name));
+    } else if (name == ".D.Fifo12") {
+      ASSERT_EQ(mkfifo(s.path(name).c_str(), 0644), 0);
+    } else if (name == ".D.Dir123") {
+      fs::create_directory(s.path(name));
+    } else {
+      s.write(name, "other");
+    }
+  }
+  // A temporary that a running program holds is its own, not a leftover.
+  const int held = open(s.path(".D.Held12").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  const RunResult r = b.run(s, {b.table_name, "D"});
+  close(held);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  expect_new_pair(b, s);
+  EXPECT_FALSE(s.exists(".D.AbC123"));
+  EXPECT_FALSE(s.exists(left_registry));
+  for (const std::string& name : others) {
+    EXPECT_TRUE(fs::exists(fs::symlink_status(s.path(name)))) << name;
+  }
+  EXPECT_EQ(s.read("precious"), "precious");
+  EXPECT_EQ(s.read(".D.AbC12"), "other");
 }
 
 }  // namespace zt::testing

@@ -40,8 +40,11 @@ struct Builder {
   std::string finished;
   // The usual table's run when the registry cannot be written at the end.
   Console registry_failed;
-  // The end of the console text when the registry's rename fails after the long table.
+  // The end of the console text when the registry's rename fails (after the
+  // long table or the usual one).
   std::string registry_rename_failed;
+  // The end of the console text when the folder cannot be synced after the renames.
+  std::string folder_sync_failed;
   // The whole console text after the opening when the dictionary cannot be
   // started, when the registry is a link loop, when the dictionary is the
   // registry, and when it is the table.
@@ -67,5 +70,11 @@ void run_waits_for_the_folder_it_writes_in(const Builder& b);
 void folder_that_cannot_be_read_is_written_without_a_lock(const Builder& b);
 void folder_is_synced_after_the_renames(const Builder& b);
 void name_the_registry_line_cannot_carry_is_refused(const Builder& b);
+void names_that_cannot_be_exchanged_keep_the_old_file_under_a_second_name(const Builder& b);
+void sticky_folder_where_another_user_owns_the_registry(const Builder& b);
+void failed_folder_sync_is_a_failed_write(const Builder& b);
+void failed_fchmod_or_fchown_is_a_failed_write(const Builder& b);
+void replacement_keeps_mode_owner_and_group(const Builder& b);
+void temporaries_left_by_a_killed_run_are_removed(const Builder& b);
 
 }  // namespace zt::testing

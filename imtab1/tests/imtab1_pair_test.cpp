@@ -30,6 +30,7 @@ const Builder& imtab1() {
       .finished = "successfully",
       .registry_failed = Console{.text = "\nCan not write output file!", .whole = false},
       .registry_rename_failed = "\nCan not write output file!",
+      .folder_sync_failed = "\nCan not write output file!",
       .cannot_write = [](const std::string&) { return std::string("Can not write output file!"); },
       .registry_loop = "Can not write output file!",
       .same_registry =
@@ -76,6 +77,25 @@ TEST(Imtab1Pair, TheFolderIsSyncedAfterTheRenames) {
 
 TEST(Imtab1Pair, ANameTheRegistryLineCannotCarryIsRefused) {
   name_the_registry_line_cannot_carry_is_refused(imtab1());
+}
+
+TEST(Imtab1Pair, NamesThatCannotBeExchangedKeepTheOldFileUnderASecondName) {
+  names_that_cannot_be_exchanged_keep_the_old_file_under_a_second_name(imtab1());
+}
+TEST(Imtab1Pair, AStickyFolderWhereAnotherUserOwnsTheRegistry) {
+  sticky_folder_where_another_user_owns_the_registry(imtab1());
+}
+TEST(Imtab1Pair, AFailedFolderSyncIsAFailedWrite) {
+  failed_folder_sync_is_a_failed_write(imtab1());
+}
+TEST(Imtab1Pair, AFailedFchmodOrFchownIsAFailedWrite) {
+  failed_fchmod_or_fchown_is_a_failed_write(imtab1());
+}
+TEST(Imtab1Pair, AReplacementKeepsModeOwnerAndGroup) {
+  replacement_keeps_mode_owner_and_group(imtab1());
+}
+TEST(Imtab1Pair, TemporariesLeftByAKilledRunAreRemoved) {
+  temporaries_left_by_a_killed_run_are_removed(imtab1());
 }
 
 }  // namespace

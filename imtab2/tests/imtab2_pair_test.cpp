@@ -36,6 +36,7 @@ const Builder& imtab2() {
       .registry_failed =
           Console{.text = "Writing data.\nCan not write _user2.dat!\n", .whole = true},
       .registry_rename_failed = ".\nCan not write _user2.dat!\n",
+      .folder_sync_failed = ".\nCan not write D!\n",
       .cannot_write = [](const std::string& name) { return "Can not write " + name + "!\n"; },
       .registry_loop = "File writing error!",
       .same_registry =
@@ -86,6 +87,25 @@ TEST(Imtab2Pair, TheFolderIsSyncedAfterTheRenames) {
 
 TEST(Imtab2Pair, ANameTheRegistryLineCannotCarryIsRefused) {
   name_the_registry_line_cannot_carry_is_refused(imtab2());
+}
+
+TEST(Imtab2Pair, NamesThatCannotBeExchangedKeepTheOldFileUnderASecondName) {
+  names_that_cannot_be_exchanged_keep_the_old_file_under_a_second_name(imtab2());
+}
+TEST(Imtab2Pair, AStickyFolderWhereAnotherUserOwnsTheRegistry) {
+  sticky_folder_where_another_user_owns_the_registry(imtab2());
+}
+TEST(Imtab2Pair, AFailedFolderSyncIsAFailedWrite) {
+  failed_folder_sync_is_a_failed_write(imtab2());
+}
+TEST(Imtab2Pair, AFailedFchmodOrFchownIsAFailedWrite) {
+  failed_fchmod_or_fchown_is_a_failed_write(imtab2());
+}
+TEST(Imtab2Pair, AReplacementKeepsModeOwnerAndGroup) {
+  replacement_keeps_mode_owner_and_group(imtab2());
+}
+TEST(Imtab2Pair, TemporariesLeftByAKilledRunAreRemoved) {
+  temporaries_left_by_a_killed_run_are_removed(imtab2());
 }
 
 }  // namespace
