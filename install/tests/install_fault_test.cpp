@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +84,58 @@ TEST(InstallFaults, ADiskThatFillsLeavesTheOldFile) {
   expect_write_refused(run_install(dir, small_disk));
   EXPECT_EQ(dir.read("_ZTV.INI"), kOld);
   EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+}
+
+// Faults the test machine does not have, played by the test tool
+// between_steps: each is a failed write, and the old settings stay.
+TEST(InstallFaults, FaultsWhileTheSettingsFileIsPutInPlace) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> faults;  // setting: errno
+    bool done;
+  };
+  const std::string eio = std::to_string(EIO), einval = std::to_string(EINVAL);
+  const Case cases[] = {
+      {"the folder cannot be synced", {{"ZT_FOLDER_SYNC_FAILS", eio}}, false},
+      {"a file system that cannot sync folders", {{"ZT_FOLDER_SYNC_FAILS", einval}}, true},
+      {"the mode cannot be given", {{"ZT_FCHMOD_FAILS", std::to_string(EPERM)}}, false},
+      {"no exchange, the rename fails",
+       {{"ZT_EXCHANGE_FAILS", einval}, {"ZT_RENAME_FAILS", eio}, {"ZT_RENAME_FAILS_AT", "1"}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch dir;
+    dir.write("_ZTV.INI", kOld);
+    RunOptions options;
+    options.env = c.faults;
+    options.env["LD_PRELOAD"] = ZT_BETWEEN_STEPS_LIBRARY;
+    options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    const auto r = run_install(dir, options);
+    if (c.done) {
+      EXPECT_EQ(r.exit_code, 0) << r.out;
+      EXPECT_EQ(dir.read("_ZTV.INI"), kVgaSettings);
+    } else {
+      expect_write_refused(r);
+      EXPECT_EQ(dir.read("_ZTV.INI"), kOld);
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+  }
+}
+
+// A run killed outright leaves its temporary; the next one clears it away,
+// and nothing else.
+TEST(InstallFaults, ATemporaryLeftByAKilledRunIsRemoved) {
+  Scratch dir;
+  dir.write("_ZTV.INI", kOld);
+  dir.write("._ZTV.INI.Ab3De6", "left");
+  dir.write("._ZTV.INI.Ab3De", "other");
+  dir.write("._ZTV.INI.Ab3De6.bak", "other");
+  const auto r = run_install(dir);
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_EQ(dir.read("_ZTV.INI"), kVgaSettings);
+  EXPECT_EQ(dir.names(),
+            (std::vector<std::string>{"._ZTV.INI.Ab3De", "._ZTV.INI.Ab3De6.bak", "_ZTV.INI"}));
 }
 
 TEST(InstallFaults, AFullDeviceIsReported) {
