@@ -5,11 +5,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include "exit_codes.h"
 
 namespace zt {
 namespace {
@@ -24,7 +21,6 @@ char temp_paths[kSlots][kPathMax];
 enum Slot : int { kFree, kClaimed, kHeld };
 std::atomic<int> temp_slots[kSlots];
 std::atomic<RestoreFn> terminal_restore{nullptr};
-std::atomic<RestoreFn> stop_handler{nullptr};
 bool hooks_installed = false;
 constexpr int kSentEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
@@ -104,17 +100,6 @@ sigset_t sent_ending_signals() {
   sigemptyset(&set);
   for (int sig : kSentEndingSignals) sigaddset(&set, sig);
   return set;
-}
-
-void set_stop_handler(RestoreFn fn) {
-  stop_handler.store(fn);
-}
-
-void stop_on_request() {
-  if (RestoreFn fn = stop_handler.load()) fn();
-  std::fflush(stdout);
-  run_cleanup();
-  _exit(kExitBreak);
 }
 
 void set_terminal_restore(RestoreFn fn) {

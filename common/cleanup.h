@@ -21,12 +21,6 @@ void release_temporary(int slot);
 using RestoreFn = void (*)();
 void set_terminal_restore(RestoreFn fn);
 
-// The user's request to stop (Ctrl-C at a key prompt). A program with a break
-// message of its own sets its handler, which must not return; without one,
-// or if it returns, the program ends with exit code 130 after the cleanup.
-void set_stop_handler(RestoreFn fn);
-[[noreturn]] void stop_on_request();
-
 // Holds the signals that would end the program (they are blocked, and arrive
 // when it is destroyed) over a step that must not be cut in two, such as the
 // renames that put a dictionary and its registry in place together.

@@ -7,6 +7,7 @@
 
 #include "cleanup.h"
 #include "console.h"
+#include "program_end.h"
 
 namespace zt {
 namespace {

@@ -20,7 +20,7 @@ int decode_escape_sequence(std::span<const unsigned char> sequence);
 
 // Waits for one key and returns its code; kNoKey at end of input. Ctrl-C is
 // the user's request to stop, never a key: the program ends there
-// (stop_on_request, cleanup.h).
+// (stop_on_request, program_end.h).
 int getcode();
 inline int getcode2() {
   return getcode();

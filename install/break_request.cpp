@@ -11,6 +11,7 @@
 
 #include "cleanup.h"
 #include "exit_codes.h"
+#include "program_end.h"
 
 namespace install {
 namespace {
