@@ -173,9 +173,11 @@ bool may_remove(const std::string& folder, const struct stat& file) {
 
 // Gives a replacement the old file's owner, group and mode, or a new file the
 // mode a new file gets. Root gives the owner back; another user cannot give a
-// file away and keeps it as their own (with the old group where they may).
+// file away and keeps it as their own (with the old group where they may). A
+// file system that refuses a new file's mode (vfat, whose modes come from its
+// mount) leaves it as that file system makes it.
 bool give_attributes(int fd, const struct stat* old) {
-  if (!old) return fchmod(fd, creation_mode()) == 0;
+  if (!old) return fchmod(fd, creation_mode()) == 0 || errno == EPERM;
   struct stat now {};
   if (fstat(fd, &now) != 0) return false;
   if ((now.st_uid != old->st_uid || now.st_gid != old->st_gid) &&

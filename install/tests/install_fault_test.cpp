@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -93,12 +94,18 @@ TEST(InstallFaults, FaultsWhileTheSettingsFileIsPutInPlace) {
     const char* name;
     std::map<std::string, std::string> faults;  // setting: errno
     bool done;
+    bool old_file = true;
   };
   const std::string eio = std::to_string(EIO), einval = std::to_string(EINVAL);
   const Case cases[] = {
       {"the folder cannot be synced", {{"ZT_FOLDER_SYNC_FAILS", eio}}, false},
       {"a file system that cannot sync folders", {{"ZT_FOLDER_SYNC_FAILS", einval}}, true},
       {"the mode cannot be given", {{"ZT_FCHMOD_FAILS", std::to_string(EPERM)}}, false},
+      {"a new file's mode refused, as vfat does",
+       {{"ZT_FCHMOD_FAILS", std::to_string(EPERM)}},
+       true,
+       false},
+      {"a new file's mode fails", {{"ZT_FCHMOD_FAILS", eio}}, false, false},
       {"no exchange, the rename fails",
        {{"ZT_EXCHANGE_FAILS", einval}, {"ZT_RENAME_FAILS", eio}, {"ZT_RENAME_FAILS_AT", "1"}},
        false},
@@ -106,7 +113,7 @@ TEST(InstallFaults, FaultsWhileTheSettingsFileIsPutInPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Scratch dir;
-    dir.write("_ZTV.INI", kOld);
+    if (c.old_file) dir.write("_ZTV.INI", kOld);
     RunOptions options;
     options.env = c.faults;
     options.env["LD_PRELOAD"] = ZT_BETWEEN_STEPS_LIBRARY;
@@ -117,9 +124,10 @@ TEST(InstallFaults, FaultsWhileTheSettingsFileIsPutInPlace) {
       EXPECT_EQ(dir.read("_ZTV.INI"), kVgaSettings);
     } else {
       expect_write_refused(r);
-      EXPECT_EQ(dir.read("_ZTV.INI"), kOld);
+      EXPECT_EQ(dir.read("_ZTV.INI"), c.old_file ? std::optional(kOld) : std::nullopt);
     }
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"_ZTV.INI"});
+    EXPECT_EQ(dir.names(), c.old_file || c.done ? std::vector<std::string>{"_ZTV.INI"}
+                                                : std::vector<std::string>{});
   }
 }
 
