@@ -446,6 +446,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     temporary_ = std::exchange(other.temporary_, std::string());
     hold_fd_ = std::exchange(other.hold_fd_, -1);
     kept_ = std::exchange(other.kept_, std::string());
+    had_old_ = other.had_old_;
     cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
     made_ = std::exchange(other.made_, std::string());
     empty_at_turn_ = std::exchange(other.empty_at_turn_, false);
@@ -470,6 +471,8 @@ void OutputFile::discard() {
     release_temporary(cleanup_slot_);
     temporary_.clear();
   }
+  // A second name made for an old file that was not replaced after all.
+  if (!kept_.empty()) unlink(std::exchange(kept_, std::string()).c_str());
   if (hold_fd_ >= 0) ::close(std::exchange(hold_fd_, -1));
 }
 
@@ -553,10 +556,10 @@ bool OutputFile::commit() {
   return finish() && put_in_place(std::span(&self, 1));
 }
 
-OutputFile::Placed OutputFile::place() {
+OutputFile::Placed OutputFile::exchange_names() {
   // The name may have been changed to lead to the input since the file was
   // started: the input is never what a replacement is renamed over.
-  if (apart_from_ && leads_to(target_, apart_from_)) return Placed::Failed;
+  if (apart_from_ && leads_to(target_, apart_from_)) return Placed::Refused;
 #ifdef RENAME_EXCHANGE
   // Exchanging the names keeps the old file (now under the temporary's name)
   // until every file of the change is in place, so a later failure can put it
@@ -566,42 +569,42 @@ OutputFile::Placed OutputFile::place() {
     if (lstat(temporary_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
       // A folder took the name meanwhile: a rename would have been refused.
       take_back(Placed::Exchanged);
-      return Placed::Failed;
+      return Placed::Refused;
     }
     return Placed::Exchanged;
   }
+#else
+  errno = ENOSYS;
 #endif
-  struct stat old {};
-  const bool had_no_old = lstat(target_.c_str(), &old) != 0 && errno == ENOENT;
-  // The old file keeps a second name until every file of the change is in
-  // place, so that a later failure can still put it back.
-  if (!had_no_old && S_ISREG(old.st_mode) && may_remove(folder_, old) && keep_old_file()) {
-    if (rename(temporary_.c_str(), target_.c_str()) == 0) return Placed::Kept;
-    unlink(kept_.c_str());
-    kept_.clear();
-    return Placed::Failed;
-  }
-  if (rename(temporary_.c_str(), target_.c_str()) != 0) return Placed::Failed;
-  return had_no_old ? Placed::Created : Placed::Replaced;
+  return Placed::Failed;  // errno says why
 }
 
-// A hard link to the old file beside it, under a new name of a temporary's
-// form (so that a run killed meanwhile leaves only a leftover to clear).
-bool OutputFile::keep_old_file() {
+// Where the names cannot be exchanged, the old file gets a second name (a
+// hard link beside it, of a temporary's form, so that a run killed meanwhile
+// leaves only a leftover to clear) before the change's first rename.
+void OutputFile::keep_old_file() {
+  struct stat old {};
+  had_old_ = !(lstat(target_.c_str(), &old) != 0 && errno == ENOENT);
+  if (!had_old_ || !S_ISREG(old.st_mode) || !may_remove(folder_, old) || !kept_.empty()) return;
   const std::string prefix = folder_ + "/" + temporary_prefix(base_of(target_));
   for (int attempt = 0; attempt < 8; ++attempt) {
     std::string name = prefix + std::string(kUniqueChars, 'X');
     const int reserved = mkostemp(name.data(), O_CLOEXEC);
-    if (reserved < 0) return false;
+    if (reserved < 0) return;
     ::close(reserved);
     unlink(name.c_str());  // the link takes the name just made
     if (link(target_.c_str(), name.c_str()) == 0) {
       kept_ = std::move(name);
-      return true;
+      return;
     }
-    if (errno != EEXIST) return false;
+    if (errno != EEXIST) return;
   }
-  return false;
+}
+
+OutputFile::Placed OutputFile::rename_over() {
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) return Placed::Failed;
+  if (!kept_.empty()) return Placed::Kept;
+  return had_old_ ? Placed::Replaced : Placed::Created;
 }
 
 void OutputFile::take_back(Placed how) {
@@ -611,10 +614,11 @@ void OutputFile::take_back(Placed how) {
     return;
   }
 #endif
-  // The old file's second name goes back over the target. If even that
-  // fails, the second name is left: it is the only name of the old file.
+  // The old file's second name goes back over the target. (If even that
+  // fails, the second name is left as it is: it is the old file's only one.)
   if (how == Placed::Kept) {
-    if (rename(kept_.c_str(), target_.c_str()) == 0) kept_.clear();
+    rename(kept_.c_str(), target_.c_str());
+    kept_.clear();
     return;
   }
   // A new name is taken back; a file system that can neither exchange names
@@ -662,10 +666,22 @@ bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed) {
       if (!files[j]->temporary_.empty()) files[j]->take_back(placed[j]);
     }
   };
+  bool kept = false;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (files[i]->temporary_.empty()) continue;  // written in place
-    placed[i] = files[i]->place();
+    placed[i] = files[i]->exchange_names();
     if (placed[i] == OutputFile::Placed::Failed) {
+      // A new name (ENOENT) needs no second name. Otherwise the old files get
+      // theirs all at once, so that nothing but the renames themselves comes
+      // between the renames.
+      const std::size_t end = !kept && errno != ENOENT ? files.size() : i + 1;
+      for (std::size_t j = i; j < end; ++j) {
+        if (!files[j]->temporary_.empty()) files[j]->keep_old_file();
+      }
+      kept = kept || end > i + 1;
+      placed[i] = files[i]->rename_over();
+    }
+    if (placed[i] == OutputFile::Placed::Failed || placed[i] == OutputFile::Placed::Refused) {
       take_back_before(i);
       return fail(i);
     }

@@ -150,9 +150,12 @@ class OutputFile {
   void discard();
   // How a replacement went in, so that put_in_place() can take it back:
   // Exchanged and Kept hold the old file under a second name until the end.
-  enum class Placed { Failed, Exchanged, Kept, Created, Replaced };
-  Placed place();
-  bool keep_old_file();
+  // Refused: the target may not be replaced; Failed: the names could not be
+  // exchanged, or the rename failed.
+  enum class Placed { Failed, Refused, Exchanged, Kept, Created, Replaced };
+  Placed exchange_names();
+  void keep_old_file();
+  Placed rename_over();
   void take_back(Placed how);
   int fd_ = -1;
   IoBuffer buf_;  // made at the first byte buffered
@@ -164,7 +167,8 @@ class OutputFile {
   std::string target_;          // the file a replacement is renamed over
   std::string temporary_;       // empty when writing in place
   int hold_fd_ = -1;            // a replacement's own lock on its temporary, to the end
-  std::string kept_;            // Placed::Kept: the old file's second name
+  std::string kept_;            // the old file's second name, where names cannot be exchanged
+  bool had_old_ = false;        // the target was there before the rename
   int cleanup_slot_ = -1;       // of the temporary, or of made_
   std::string made_;            // Mode::Ahead: the name this open created, until its turn
   bool empty_at_turn_ = false;  // Mode::Ahead: a regular file that was there
