@@ -284,7 +284,9 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   if (path.empty()) return {};
   install_cleanup_hooks();
   const std::optional<FileId> input_id = input ? std::optional<FileId>(input->id_) : std::nullopt;
-  if (mode != Mode::Replace) return open_in_place(path, parent_of(path), mode, input_id);
+  const bool replaces =
+      mode == Mode::Replace || mode == Mode::CreateOrReplace || mode == Mode::NewOrReplace;
+  if (!replaces) return open_in_place(path, parent_of(path), mode, input_id);
   const auto resolved = resolve_links(path);
   if (!resolved) return {};  // a link loop
   const std::string& target = resolved->path;
@@ -294,7 +296,8 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   const bool exists = resolved->exists;
   if (exists && S_ISDIR(st.st_mode)) return {};
   // Devices and FIFOs cannot be replaced by a rename: they are written in place.
-  if (exists && !S_ISREG(st.st_mode)) return open_in_place(path, file.folder_, mode, input_id);
+  if (exists && !S_ISREG(st.st_mode))
+    return open_in_place(path, file.folder_, Mode::Replace, input_id);
   if (exists && input_id && id_of(st) == *input_id) return {std::nullopt, true};
   if (exists && access(target.c_str(), W_OK) != 0) return {};
 
@@ -303,6 +306,12 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   constexpr std::size_t kAround = 8;  // the dot before and ".XXXXXX" after
   const std::string base = base_of(target);
   if (base.empty() || base.size() > kNameMax) return {};  // the rename could never succeed
+  if (!exists && mode == Mode::CreateOrReplace) {
+    const int made = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (made < 0) return {std::nullopt, false, errno == EEXIST};
+    ::close(made);
+  }
+  file.durable_ = exists || mode == Mode::Replace;
   std::string pattern = file.folder_ + "/." + base.substr(0, kNameMax - kAround) + ".XXXXXX";
   {
     // A signal that ends the program between the creation and the
@@ -338,6 +347,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
     made_ = std::exchange(other.made_, std::string());
     empty_at_turn_ = std::exchange(other.empty_at_turn_, false);
+    durable_ = other.durable_;
     apart_from_ = other.apart_from_;
   }
   return *this;
@@ -428,7 +438,7 @@ bool OutputFile::finish() {
   if (fd_ < 0) return false;
   drain();
   bool ok = !failed_;
-  if (!temporary_.empty() && ok) ok = fsync(fd_) == 0;
+  if (!temporary_.empty() && durable_ && ok) ok = fsync(fd_) == 0;
   ok = (::close(fd_) == 0) && ok;
   fd_ = -1;
   if (!ok) discard();
@@ -538,7 +548,7 @@ bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed) {
     if (placed[i] == OutputFile::Placed::Exchanged) unlink(file.temporary_.c_str());
     release_temporary(file.cleanup_slot_);
     file.temporary_.clear();
-    if (std::find(folders.begin(), folders.end(), file.folder_) == folders.end())
+    if (file.durable_ && std::find(folders.begin(), folders.end(), file.folder_) == folders.end())
       folders.push_back(file.folder_);
   }
   for (const std::string& folder : folders) sync_folder(folder);

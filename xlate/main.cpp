@@ -78,7 +78,33 @@ struct OpenFiles {
   OutputFile out;
 };
 
-// Opens the input, asks before an existing output is emptied, and opens the
+// The overwrite question; n, N or no key at all ends the run.
+void ask_overwrite(const std::string& name) {
+  // Raw before the question shows, so that no key typed after it is echoed.
+  const zt::RawTerminal raw;
+  zt::say("\r\nFile: " + name + " existed! Do you want to overwrite it?");
+  const int key = zt::getcode2();
+  if (key == zt::kNoKey || key == 'N' || key == 'n') zt::end_program(zt::kExitFailed);
+}
+
+// Opens the output as a new file beside it, to be put in place when the
+// conversion is done; a name where no file is yet is made empty now. A file
+// that appears there before it is made gets the question too.
+zt::OpenedOutput open_output(const std::string& name, const InputFile& in) {
+  bool asked = false;
+  if (zt::file_exists(name)) {
+    ask_overwrite(name);
+    asked = true;
+  }
+  zt::OpenedOutput out = OutputFile::create_apart_from(name, OutputFile::Mode::CreateOrReplace, in);
+  if (!out.exists) return out;
+  if (!asked) ask_overwrite(name);
+  out = OutputFile::create_apart_from(name, OutputFile::Mode::CreateOrReplace, in);
+  out.exists = false;  // still changing: a name that cannot be written
+  return out;
+}
+
+// Opens the input, asks before an existing output is replaced, and opens the
 // output; two names of one file give the error and the prompts again.
 OpenFiles open_files(Names& names) {
   for (;;) {
@@ -91,20 +117,11 @@ OpenFiles open_files(Names& names) {
       in = InputFile::open(names.oldfile.text, InputFile::Access::Seekable);
     if (!in) zt::end_program(zt::kExitFailed, "Input file not found!\n");
 
-    if (names.newfile.names_a_file && zt::file_exists(names.newfile.text)) {
-      // Raw before the question shows, so that no key typed after it is echoed.
-      const zt::RawTerminal raw;
-      zt::say("\r\nFile: " + names.newfile.text + " existed! Do you want to overwrite it?");
-      const int key = zt::getcode2();
-      if (key == zt::kNoKey || key == 'N' || key == 'n') zt::end_program(zt::kExitFailed);
-    }
-
     // The name may lead elsewhere now than when it was checked (it may have
     // been changed while the question waited): the open files are compared
-    // before the output is emptied.
+    // before anything is written.
     zt::OpenedOutput out;
-    if (names.newfile.names_a_file)
-      out = OutputFile::create_apart_from(names.newfile.text, OutputFile::Mode::Truncate, *in);
+    if (names.newfile.names_a_file) out = open_output(names.newfile.text, *in);
     if (out.file) return {std::move(*in), std::move(*out.file)};
     if (!out.is_input) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
     zt::say_line(kSameNames);
@@ -141,7 +158,6 @@ OpenFiles open_files(Names& names) {
                                  : xlate::run_big5_to_gb(in, out);
       if (!converted) {
         zt::say_line("\r\nData file not found!");
-        out.commit();
         zt::end_program(zt::kExitFailed);
       }
       finish(!in.failed(), out, "");
@@ -196,7 +212,6 @@ int main(int argc, char** argv) {
   if (kind == xlate::InputKind::ZtxAscii) {
     zt::say_line("Error: Input file is a ZTX ASCII file!");
     zt::say_line("Use old version of ZTX to open then save it as a binary file before converting.");
-    out.commit();
     zt::end_program(zt::kExitFailed);
   }
   if (!in.seek(0)) zt::end_program(zt::kExitFailed, "Input file not found!\n");

@@ -277,8 +277,8 @@ TEST(XlateFaults, ReadOnlyFolder) {
   dir.write("g.txt", kGb);
   fs::create_directory(dir.path("ro"));
   // An output the folder would have to create, and one that exists and may be
-  // written although its folder takes no new pieces.
-  dir.write("ro/x", "");
+  // written, in a folder that takes no new file: not even its replacement.
+  dir.write("ro/x", "old");
   fs::permissions(dir.path("ro/x"), fs::perms::all);
   fs::permissions(dir.path("ro"), fs::perms::owner_read | fs::perms::owner_exec |
                                       fs::perms::group_read | fs::perms::group_exec |
@@ -288,10 +288,11 @@ TEST(XlateFaults, ReadOnlyFolder) {
   EXPECT_EQ(r.exit_code, 1);
 
   r = xlate(dir, {"g.txt", "ro/x"}, "y\n4\n", as_nobody());
-  EXPECT_EQ(r.out, kBanner + overwrite_question("ro/x") + kMenu + kWorking + kPieceError);
+  EXPECT_EQ(r.out, kBanner + overwrite_question("ro/x") + kDiskError);
   EXPECT_EQ(r.exit_code, 1);
   fs::permissions(dir.path("ro"), fs::perms::owner_all);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "ro"}));
+  EXPECT_EQ(dir.read("ro/x"), "old");
   EXPECT_FALSE(dir.exists("ro/h.txt"));
   EXPECT_FALSE(dir.exists("ro/x.1"));
 }
