@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "banner.h"
 #include "coder_pump.h"
@@ -136,6 +137,55 @@ OpenFiles open_files(Names& names) {
   zt::end_program(zt::kExitOk, success);
 }
 
+// The line that names the old pieces a cut has left above its last one.
+std::string old_pieces_line(const std::string& stem, const std::vector<std::uint64_t>& left) {
+  if (left.empty()) return "";
+  if (left.size() == 1)
+    return "Old piece " + xlate::piece_name(stem, left[0]) + " is still there.\n";
+  return "Old pieces " + xlate::piece_name(stem, left.front()) + " to " +
+         xlate::piece_name(stem, left.back()) + " are still there.\n";
+}
+
+// Menu entry 4. The output name itself is left empty; the pieces take its
+// stem. Where a piece name is there already, one question comes first.
+[[noreturn]] void run_cut(InputFile& in, OutputFile& out, const Names& names) {
+  const std::string stem = xlate::piece_stem(names.newfile.text);
+  // No piece may be written over the input.
+  if (xlate::piece_hits_input(stem, names.oldfile.text, in.size())) {
+    zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
+  }
+  // The output name may be a piece name: it has had its own question.
+  const auto own = xlate::piece_number(stem, names.newfile.text);
+  for (const std::uint64_t k : xlate::pieces_there(stem, 1, xlate::most_pieces(in.size()))) {
+    if (k == own) continue;
+    ask_overwrite(xlate::piece_name(stem, k));
+    zt::say_line("");
+    break;
+  }
+  std::uint64_t written = 0;
+  const auto announce = [&](const std::string& piece) {
+    ++written;
+    zt::say_line("Now writing " + piece + "...");
+  };
+  switch (xlate::cut_file(in, stem, announce)) {
+    case xlate::CutResult::Done:
+      break;
+    case xlate::CutResult::PieceFailed:
+      zt::end_program(zt::kExitFailed, "Can not write file!\n");
+    case xlate::CutResult::PieceIsInput:
+      zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
+    case xlate::CutResult::ReadFailed:
+      zt::end_program(zt::kExitFailed, "Input file not found!\n");
+  }
+  // A piece of that name has taken the output's place.
+  const bool output_is_piece = own && *own <= written;
+  if (!output_is_piece && !out.commit())
+    zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
+  std::vector<std::uint64_t> left = xlate::pieces_there(stem, written + 1, xlate::kNoLastPiece);
+  std::erase(left, own.value_or(0));
+  zt::end_program(zt::kExitOk, old_pieces_line(stem, left));
+}
+
 [[noreturn]] void run_operation(xlate::Operation op, InputFile& in, OutputFile& out,
                                 bool ztx_document, const Names& names) {
   switch (op) {
@@ -162,29 +212,8 @@ OpenFiles open_files(Names& names) {
       }
       finish(!in.failed(), out, "");
     }
-    case xlate::Operation::Cut: {
-      // The output name itself stays behind empty; the pieces take its stem.
-      if (!out.commit()) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
-      const std::string stem = xlate::piece_stem(names.newfile.text);
-      // No piece may be written over the input.
-      if (xlate::piece_hits_input(stem, names.oldfile.text, in.size())) {
-        zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
-      }
-      const auto announce = [](const std::string& piece) {
-        zt::say_line("Now writing " + piece + "...");
-      };
-      switch (xlate::cut_file(in, stem, announce)) {
-        case xlate::CutResult::Done:
-          zt::end_program(zt::kExitOk);
-        case xlate::CutResult::PieceFailed:
-          zt::end_program(zt::kExitFailed, "Can not write file!\n");
-        case xlate::CutResult::PieceIsInput:
-          zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
-        case xlate::CutResult::ReadFailed:
-          zt::end_program(zt::kExitFailed, "Input file not found!\n");
-      }
-      zt::end_program(zt::kExitFailed, "Can not write file!\n");
-    }
+    case xlate::Operation::Cut:
+      run_cut(in, out, names);
   }
   std::abort();
 }

@@ -6,21 +6,19 @@
 // - ZT_SIGNAL_AT_RENAME=N: a SIGTERM arrives just before the program's N-th
 //   rename (rename or renameat2), which then goes ahead.
 // - ZT_APPEAR_NAME and ZT_APPEAR_TEXT: another process makes a file just
-//   before the program creates it. The first time the program opens
-//   ZT_APPEAR_NAME to create it (O_CREAT), a file of that name holding
-//   ZT_APPEAR_TEXT appears just before the open.
+//   after the program has found none there. The first time the program's
+//   lstat finds no ZT_APPEAR_NAME, a file of that name holding ZT_APPEAR_TEXT
+//   appears just after the look.
 // - ZT_KILL_AT=N: the program is killed outright (SIGKILL) just before its
-//   N-th call that changes a file: an open that may create one, a write, an
-//   ftruncate, an fsync, a close, a rename, an unlink.
+//   N-th call that changes a file: a write, an ftruncate, an fchmod, an
+//   fsync, a close, a rename, an unlink.
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 
@@ -48,21 +46,13 @@ void before_rename() {
   if (at && ++renames == std::atoi(at)) raise(SIGTERM);
 }
 
-void before_open(const char* path, int flags) {
-  if ((flags & O_CREAT) == 0) return;
-  before_change();
+// After a look that found nothing there, the file appears.
+void after_look(const char* path, bool found) {
   const char* name = std::getenv("ZT_APPEAR_NAME");
   const char* text = std::getenv("ZT_APPEAR_TEXT");
-  if (!name || !text || std::strcmp(path, name) != 0 || appeared.exchange(true)) return;
-  static const auto real = next<int (*)(const char*, int, ...)>("open");
-  const int fd = real(name, O_WRONLY | O_CREAT | O_EXCL, 0644);
-  const auto size = static_cast<ssize_t>(std::strlen(text));
-  if (fd < 0 || write(fd, text, static_cast<std::size_t>(size)) != size) std::abort();
-  close(fd);
-}
-
-mode_t mode_of(int flags, va_list args) {
-  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(args, int)) : 0;
+  if (found || !name || !text || std::strcmp(path, name) != 0 || appeared.exchange(true)) return;
+  FILE* file = std::fopen(name, "wbx");
+  if (!file || std::fputs(text, file) < 0 || std::fclose(file) != 0) std::abort();
 }
 
 }  // namespace
@@ -76,37 +66,9 @@ extern "C" int lstat(const char* path, struct stat* st) {
     unlink(name);
     if (symlink(to, name) != 0) std::abort();
   }
-  return real(path, st);
-}
-
-extern "C" int open(const char* path, int flags, ...) {
-  static const auto real = next<int (*)(const char*, int, ...)>("open");
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
-  before_open(path, flags);
-  return real(path, flags, mode);
-}
-
-extern "C" int open64(const char* path, int flags, ...) {
-  static const auto real = next<int (*)(const char*, int, ...)>("open64");
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
-  before_open(path, flags);
-  return real(path, flags, mode);
-}
-
-extern "C" int openat(int dir, const char* path, int flags, ...) {
-  static const auto real = next<int (*)(int, const char*, int, ...)>("openat");
-  va_list args;
-  va_start(args, flags);
-  const mode_t mode = mode_of(flags, args);
-  va_end(args);
-  before_open(path, flags);
-  return real(dir, path, flags, mode);
+  const int result = real(path, st);
+  after_look(path, result == 0);
+  return result;
 }
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
@@ -119,6 +81,12 @@ extern "C" int ftruncate(int fd, off_t size) {
   static const auto real = next<int (*)(int, off_t)>("ftruncate");
   before_change();
   return real(fd, size);
+}
+
+extern "C" int fchmod(int fd, mode_t mode) {
+  static const auto real = next<int (*)(int, mode_t)>("fchmod");
+  before_change();
+  return real(fd, mode);
 }
 
 extern "C" int fsync(int fd) {

@@ -17,29 +17,10 @@ namespace xlate {
 namespace {
 
 using namespace xlate::testing;
+using zt::testing::between_steps;
 namespace fs = std::filesystem;
 
-const std::string kGb =
-    "A\xB0\xA1"
-    "B~\r\n";
-const std::string kHz = "A~{0!~}B~~\r\n";
 const std::string kOld = "the old contents of the output\r\n";
-
-std::string big_text(std::size_t bytes) {
-  std::string text;
-  while (text.size() < bytes) text += "\xB0\xA1 line of text ~\r\n";
-  text.resize(bytes);
-  return text;
-}
-
-// Runs with the test tool that acts between the program's steps.
-RunOptions between_steps() {
-  RunOptions options;
-  options.env["LD_PRELOAD"] = ZT_BETWEEN_STEPS_LIBRARY;
-  // The sanitizers' runtime would otherwise insist on being loaded first.
-  options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-  return options;
-}
 
 TEST(XlateReplace, AnOldOutputSurvivesEveryEarlyStop) {
   struct Case {
@@ -248,6 +229,185 @@ TEST(XlateReplace, TheReplacedOutputKeepsItsModeAndItsLink) {
   EXPECT_EQ(fs::status(dir.path("target.hz")).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "link.hz", "target.hz"}));
+}
+
+// Lines of 100 bytes: `lines` of them make `lines` / 500 pieces of 50000.
+std::string lines_of_text(int lines) {
+  std::string text;
+  for (int i = 0; i < lines; ++i) {
+    const std::string number = std::to_string(i);
+    text += number + std::string(98 - number.size(), 'x') + "\r\n";
+  }
+  return text;
+}
+
+// An earlier cut's pieces p.1 to p.N, each "old piece K".
+void earlier_cut(const Scratch& dir, int pieces) {
+  for (int k = 1; k <= pieces; ++k) {
+    dir.write("p." + std::to_string(k), "old piece " + std::to_string(k));
+  }
+}
+
+std::string old_piece(int k) {
+  return "old piece " + std::to_string(k);
+}
+
+std::string announced(int pieces) {
+  std::string out;
+  for (int k = 1; k <= pieces; ++k) out += "Now writing p." + std::to_string(k) + "...\n";
+  return out;
+}
+
+// The README's join: the pieces 1 to `pieces`, in their order.
+std::string joined(const Scratch& dir, int pieces) {
+  std::string all;
+  for (int k = 1; k <= pieces; ++k) all += dir.read("p." + std::to_string(k)).value_or("(none)");
+  return all;
+}
+
+// A cut into a stem an earlier cut used asks once, before the first piece,
+// for the first piece name that is there; a No, or no answer, keeps every file.
+TEST(XlateCutOver, ACutOverAnEarlierCutAsksOnceAndNoKeepsEveryFile) {
+  for (const std::string answer : {"n\n", "N\n", ""}) {
+    Scratch dir;
+    const std::string text = lines_of_text(1200);  // 50000, 50000, 20000
+    dir.write("in.txt", text);
+    earlier_cut(dir, 5);
+    const auto r = xlate(dir, {"in.txt", "p.new"}, "4\n" + answer);
+    EXPECT_EQ(r.out, kBanner + kMenu + kWorking + overwrite_question("p.1")) << answer;
+    EXPECT_EQ(r.exit_code, 1) << answer;
+    for (int k = 1; k <= 5; ++k) EXPECT_EQ(dir.read("p." + std::to_string(k)), old_piece(k));
+    EXPECT_EQ(dir.names(),
+              (std::vector<std::string>{"in.txt", "p.1", "p.2", "p.3", "p.4", "p.5", "p.new"}))
+        << answer;
+    EXPECT_EQ(dir.read("in.txt"), text);
+  }
+}
+
+// Yes: the pieces are written over the old ones; the old ones above the last
+// piece written are left, named in one line at the end, and the join of the
+// pieces this cut wrote gives the input back.
+TEST(XlateCutOver, ACutOverALongerCutNamesTheOldPiecesLeft) {
+  struct Case {
+    int earlier;       // pieces of the earlier cut
+    std::string left;  // the line that names the old pieces left
+  };
+  const Case cases[] = {
+      {5, "Old pieces p.4 to p.5 are still there.\n"},
+      {4, "Old piece p.4 is still there.\n"},
+      {3, ""},
+      {2, ""},
+  };
+  for (const Case& c : cases) {
+    Scratch dir;
+    const std::string text = lines_of_text(1200);
+    dir.write("in.txt", text);
+    earlier_cut(dir, c.earlier);
+    const auto r = xlate(dir, {"in.txt", "p.new"}, "4\ny\n");
+    EXPECT_EQ(r.out,
+              kBanner + kMenu + kWorking + overwrite_question("p.1") + "\n" + announced(3) + c.left)
+        << c.earlier;
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(joined(dir, 3), text) << c.earlier;
+    for (int k = 4; k <= c.earlier; ++k)
+      EXPECT_EQ(dir.read("p." + std::to_string(k)), old_piece(k));
+    EXPECT_EQ(dir.read("p.new"), "");
+    EXPECT_EQ(dir.names().size(), 2u + static_cast<std::size_t>(std::max(3, c.earlier)));
+  }
+}
+
+// The question names the first name the cut could write that is there; a
+// name past the most pieces the input could give asks nothing, and is named
+// at the end.
+TEST(XlateCutOver, TheQuestionNamesTheFirstPieceThere) {
+  Scratch dir;
+  const std::string text = lines_of_text(1200);  // at most 3 pieces
+  dir.write("in.txt", text);
+  dir.write("p.3", old_piece(3));
+  dir.write("p.9", old_piece(9));
+  auto r = xlate(dir, {"in.txt", "p.new"}, "4\ny\n");
+  EXPECT_EQ(r.out, kBanner + kMenu + kWorking + overwrite_question("p.3") + "\n" + announced(3) +
+                       "Old piece p.9 is still there.\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(joined(dir, 3), text);
+  EXPECT_EQ(dir.read("p.9"), old_piece(9));
+
+  fs::remove(dir.path("p.1"));
+  fs::remove(dir.path("p.2"));
+  fs::remove(dir.path("p.3"));
+  r = xlate(dir, {"in.txt", "p.new"}, "y\n4\n");
+  EXPECT_EQ(r.out, kBanner + overwrite_question("p.new") + kMenu + kWorking + announced(3) +
+                       "Old piece p.9 is still there.\n");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(joined(dir, 3), text);
+}
+
+// A disk that fills in the middle of a cut over an earlier one: the piece
+// being written keeps its old contents, and so does every old piece after it.
+TEST(XlateCutOver, AFullDiskKeepsTheOldPieceItWasWriting) {
+  Scratch dir;
+  std::string text = lines_of_text(500);  // piece 1: 50000
+  text += std::string(70000, 'y');        // piece 2: too big for the limit
+  dir.write("in.txt", text);
+  earlier_cut(dir, 4);
+  RunOptions limited;
+  limited.file_size_limit = 60000;
+  const auto r = xlate(dir, {"in.txt", "p.new"}, "4\ny\n", limited);
+  EXPECT_EQ(r.out, kBanner + kMenu + kWorking + overwrite_question("p.1") + "\n" + announced(2) +
+                       kPieceError);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_TRUE(dir.read("p.1") == text.substr(0, 50000));
+  for (int k = 2; k <= 4; ++k) EXPECT_EQ(dir.read("p." + std::to_string(k)), old_piece(k));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "p.1", "p.2", "p.3", "p.4", "p.new"}));
+}
+
+// Killed outright at any point of a cut over an earlier cut, every piece is
+// the old one or the whole new one.
+TEST(XlateCutOver, AKillAtAnyPointLeavesEachPieceOldOrNew) {
+  const std::string text = lines_of_text(1200);
+  bool finished = false;
+  for (int point = 1; point < 1000 && !finished; ++point) {
+    SCOPED_TRACE("killed at call " + std::to_string(point));
+    Scratch dir;
+    dir.write("in.txt", text);
+    earlier_cut(dir, 4);
+    RunOptions kill = between_steps();
+    kill.env["ZT_KILL_AT"] = std::to_string(point);
+    const auto r = xlate(dir, {"in.txt", "p.new"}, "4\ny\n", kill);
+    finished = r.exit_code != 128 + SIGKILL;
+    const std::string pieces[] = {text.substr(0, 50000), text.substr(50000, 50000),
+                                  text.substr(100000)};
+    for (int k = 1; k <= 3; ++k) {
+      const auto piece = dir.read("p." + std::to_string(k));
+      EXPECT_TRUE(piece == old_piece(k) || piece == pieces[k - 1]) << k;
+    }
+    EXPECT_EQ(dir.read("p.4"), old_piece(4));
+    EXPECT_TRUE(dir.read("in.txt") == text);
+    if (finished) {
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_EQ(joined(dir, 3), text);
+      EXPECT_EQ(dir.names(),
+                (std::vector<std::string>{"in.txt", "p.1", "p.2", "p.3", "p.4", "p.new"}));
+    }
+  }
+  EXPECT_TRUE(finished) << "the cut was never run to its end";
+}
+
+// An output named like a piece of its own stem ("p.1" gives the pieces p.1,
+// p.2, ...) is not asked about twice, and holds its piece in the end.
+TEST(XlateCutOver, AnOutputNamedLikeAPieceHoldsThatPiece) {
+  const std::string text = lines_of_text(1200);
+  for (const bool existed : {false, true}) {
+    Scratch dir;
+    dir.write("in.txt", text);
+    if (existed) dir.write("p.1", old_piece(1));
+    const auto r = xlate(dir, {"in.txt", "p.1"}, existed ? "y\n4\n" : "4\n");
+    EXPECT_EQ(r.out, kBanner + (existed ? overwrite_question("p.1") : "") + kMenu + kWorking +
+                         announced(3));
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(joined(dir, 3), text);
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "p.1", "p.2", "p.3"}));
+  }
 }
 
 }  // namespace
