@@ -131,8 +131,11 @@ OpenFiles open_files(Names& names) {
 }
 
 // The end of a conversion: its success line (with its line end), if any.
+// A conversion cut short by a failed read is written out but never put in
+// place: the old output stays.
 [[noreturn]] void finish(bool read_ok, OutputFile& out, std::string_view success) {
-  if (!out.commit()) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
+  if (!(read_ok ? out.commit() : out.finish()))
+    zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
   if (!read_ok) zt::end_program(zt::kExitFailed, "Input file not found!\n");
   zt::end_program(zt::kExitOk, success);
 }

@@ -9,6 +9,8 @@
 //   after the program has found none there. The first time the program's
 //   lstat finds no ZT_APPEAR_NAME, a file of that name holding ZT_APPEAR_TEXT
 //   appears just after the look.
+// - ZT_FAIL_READ_AT=N: the program's N-th read of a descriptor other than
+//   standard input fails with EIO, as a failing disk would.
 // - ZT_KILL_AT=N: the program is killed outright (SIGKILL) just before its
 //   N-th call that changes a file: a write, an ftruncate, an fchmod, an
 //   fsync, a close, a rename, an unlink.
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -69,6 +72,17 @@ extern "C" int lstat(const char* path, struct stat* st) {
   const int result = real(path, st);
   after_look(path, result == 0);
   return result;
+}
+
+extern "C" ssize_t read(int fd, void* bytes, size_t size) {
+  static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+  static const char* const at = std::getenv("ZT_FAIL_READ_AT");
+  static std::atomic<int> reads{0};
+  if (at && fd != STDIN_FILENO && ++reads == std::atoi(at)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, bytes, size);
 }
 
 extern "C" ssize_t write(int fd, const void* bytes, size_t size) {

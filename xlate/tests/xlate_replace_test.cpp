@@ -57,6 +57,25 @@ TEST(XlateReplace, AnOldOutputSurvivesEveryEarlyStop) {
   }
 }
 
+// An input that fails to be read in the middle of the conversion: its
+// message, and the old output as it was.
+TEST(XlateReplace, AFailedReadKeepsTheOldOutput) {
+  for (const char* entry : {"0", "1"}) {
+    Scratch dir;
+    const std::string text = big_text(3 << 20);  // several of the reader's blocks
+    dir.write("in.txt", text);
+    dir.write("keep.hz", kOld);
+    RunOptions failing = between_steps();
+    failing.env["ZT_FAIL_READ_AT"] = "3";  // the head, the first block, then the failure
+    const auto r = xlate(dir, {"in.txt", "keep.hz"}, std::string("y\n") + entry + "\n", failing);
+    EXPECT_EQ(r.out, kBanner + overwrite_question("keep.hz") + kMenu + kWorking + kNotFound)
+        << entry;
+    EXPECT_EQ(r.exit_code, 1) << entry;
+    EXPECT_TRUE(dir.read("keep.hz") == kOld) << entry;
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "keep.hz"})) << entry;
+  }
+}
+
 // A new output name is made empty when XLATE opens it and stays so when the
 // run stops before the conversion is done.
 TEST(XlateReplace, ANewOutputStaysEmptyWhenTheRunStopsEarly) {
