@@ -384,7 +384,9 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   if (path.empty()) return {};
   install_cleanup_hooks();
   const std::optional<FileId> input_id = input ? std::optional<FileId>(input->id_) : std::nullopt;
-  if (mode != Mode::Replace) return open_in_place(path, parent_of(path), mode, input_id);
+  const bool replaces =
+      mode == Mode::Replace || mode == Mode::CreateOrReplace || mode == Mode::NewOrReplace;
+  if (!replaces) return open_in_place(path, parent_of(path), mode, input_id);
   const auto resolved = resolve_links(path);
   if (!resolved) return {};  // a link loop
   const std::string& target = resolved->path;
@@ -394,12 +396,19 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   const bool exists = resolved->exists;
   if (exists && S_ISDIR(st.st_mode)) return {};
   // Devices and FIFOs cannot be replaced by a rename: they are written in place.
-  if (exists && !S_ISREG(st.st_mode)) return open_in_place(path, file.folder_, mode, input_id);
+  if (exists && !S_ISREG(st.st_mode))
+    return open_in_place(path, file.folder_, Mode::Replace, input_id);
   if (exists && input_id && id_of(st) == *input_id) return {std::nullopt, true};
   if (exists && access(target.c_str(), W_OK) != 0) return {};
 
   const std::string base = base_of(target);
   if (base.empty() || base.size() > kNameMax) return {};  // the rename could never succeed
+  if (!exists && mode == Mode::CreateOrReplace) {
+    const int made = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (made < 0) return {std::nullopt, false, errno == EEXIST};
+    ::close(made);
+  }
+  file.durable_ = exists || mode == Mode::Replace;
   const std::string prefix = file.folder_ + "/" + temporary_prefix(base);
   for (int attempt = 0;; ++attempt) {
     std::string pattern = prefix + std::string(kUniqueChars, 'X');
@@ -450,6 +459,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
     made_ = std::exchange(other.made_, std::string());
     empty_at_turn_ = std::exchange(other.empty_at_turn_, false);
+    durable_ = other.durable_;
     apart_from_ = other.apart_from_;
   }
   return *this;
@@ -543,7 +553,7 @@ bool OutputFile::finish() {
   if (fd_ < 0) return false;
   drain();
   bool ok = !failed_;
-  if (!temporary_.empty() && ok) ok = fsync(fd_) == 0;
+  if (!temporary_.empty() && durable_ && ok) ok = fsync(fd_) == 0;
   ok = (::close(fd_) == 0) && ok;
   fd_ = -1;
   if (!ok) discard();
@@ -691,7 +701,7 @@ bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed) {
   std::vector<std::string> folders;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const OutputFile& file = *files[i];
-    if (file.temporary_.empty() ||
+    if (file.temporary_.empty() || !file.durable_ ||
         std::find(folders.begin(), folders.end(), file.folder_) != folders.end())
       continue;
     folders.push_back(file.folder_);

@@ -85,6 +85,15 @@ class OutputFile {
     // or the program is ended by a signal.
     Ahead,
     Replace,  // write a new file beside it; commit() or put_in_place() renames it over the name
+    // Replace, for a converter's output: a name where no file is yet is
+    // made an empty file at once (exclusively: a file that has appeared
+    // there meanwhile is reported by OpenedOutput::exists, and nothing is
+    // opened), and the new file is later renamed over that empty one. A new
+    // file is not synced, as cp leaves one; a replaced one is.
+    CreateOrReplace,
+    // Replace, except that a name where no file is yet gets its new file
+    // unsynced when it is put in place (a piece of a cut file).
+    NewOrReplace,
   };
   // nullopt when the file cannot be written: the folder refuses a new file,
   // an existing file is not writable (it is then left as it was), or the
@@ -172,6 +181,7 @@ class OutputFile {
   int cleanup_slot_ = -1;       // of the temporary, or of made_
   std::string made_;            // Mode::Ahead: the name this open created, until its turn
   bool empty_at_turn_ = false;  // Mode::Ahead: a regular file that was there
+  bool durable_ = true;         // a replacement synced, and its folder after its rename
   // The open input (device, inode) that the replaced file must not be.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> apart_from_;
 };
@@ -179,6 +189,7 @@ class OutputFile {
 struct OpenedOutput {
   std::optional<OutputFile> file;  // empty when refused
   bool is_input = false;           // refused because the name leads to the input
+  bool exists = false;  // Mode::CreateOrReplace: refused because a file has appeared there
 };
 
 // Puts finished replacements in place as one change: each is renamed over

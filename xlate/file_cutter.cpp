@@ -83,42 +83,60 @@ std::string piece_name(const std::string& stem, std::uint64_t number) {
   return stem + "." + std::to_string(number);
 }
 
+std::optional<std::uint64_t> piece_number(const std::string& stem, const std::string& name) {
+  const std::string prefix = stem + ".";
+  if (!name.starts_with(prefix)) return std::nullopt;
+  const std::string_view digits = std::string_view(name).substr(prefix.size());
+  std::uint64_t k = 0;
+  const auto [end, bad] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
+  // piece_name() writes no sign and no leading zero.
+  if (bad != std::errc() || end != digits.data() + digits.size() || digits.front() == '0')
+    return std::nullopt;
+  return k;
+}
+
+std::uint64_t most_pieces(std::uint64_t input_size) {
+  return input_size / kPieceSoftLimit + 1;
+}
+
+std::vector<std::uint64_t> pieces_there(const std::string& stem, std::uint64_t first,
+                                        std::uint64_t last) {
+  std::vector<std::uint64_t> there;
+  // Where the folder can be listed, only the piece names in it are looked
+  // at, not one name for each 50000 bytes of the input.
+  const std::filesystem::path stem_path(stem);
+  const std::filesystem::path folder =
+      stem_path.has_parent_path() ? stem_path.parent_path() : std::filesystem::path(".");
+  const std::string base = stem_path.filename().string();
+  std::error_code error;
+  std::filesystem::directory_iterator entry(folder, error);
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const auto k = piece_number(base, entry->path().filename().string());
+    if (k && *k >= first && *k <= last) there.push_back(*k);
+  }
+  if (!error) {
+    std::sort(there.begin(), there.end());
+    return there;
+  }
+  // The folder could not be listed whole: each name in turn.
+  there.clear();
+  for (std::uint64_t k = first; k <= last && k != 0; ++k) {
+    const bool exists = zt::file_exists(piece_name(stem, k));
+    if (exists) there.push_back(k);
+    if (!exists && last == kNoLastPiece) break;
+  }
+  return there;
+}
+
 bool piece_hits_input(const std::string& stem, const std::string& input_path,
                       std::uint64_t input_size) {
   struct stat input {};
   if (stat(input_path.c_str(), &input) != 0) return false;
-  const auto hits = [&](std::uint64_t k) {
+  for (const std::uint64_t k : pieces_there(stem, 1, most_pieces(input_size))) {
     struct stat piece {};
-    return stat(piece_name(stem, k).c_str(), &piece) == 0 && piece.st_dev == input.st_dev &&
-           piece.st_ino == input.st_ino;
-  };
-  // Every piece but the last holds at least kPieceSoftLimit bytes.
-  const std::uint64_t most_pieces = input_size / kPieceSoftLimit + 1;
-  // Only a name that is there can lead to the input: where the folder can be
-  // listed, only the piece names in it are looked at, not one name for each
-  // 50000 bytes of the input.
-  const std::filesystem::path stem_path(stem);
-  const std::filesystem::path folder =
-      stem_path.has_parent_path() ? stem_path.parent_path() : std::filesystem::path(".");
-  const std::string prefix = stem_path.filename().string() + ".";
-  std::error_code error;
-  std::filesystem::directory_iterator entry(folder, error);
-  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-    const std::string name = entry->path().filename().string();
-    if (!name.starts_with(prefix)) continue;
-    const std::string_view digits = std::string_view(name).substr(prefix.size());
-    std::uint64_t k = 0;
-    const auto [end, bad] = std::from_chars(digits.data(), digits.data() + digits.size(), k);
-    // piece_name() writes no sign and no leading zero.
-    if (bad != std::errc() || end != digits.data() + digits.size() || digits.front() == '0' ||
-        k > most_pieces)
-      continue;
-    if (hits(k)) return true;
-  }
-  if (!error) return false;
-  // The folder could not be listed whole: each name in turn.
-  for (std::uint64_t k = 1; k <= most_pieces; ++k) {
-    if (hits(k)) return true;
+    if (stat(piece_name(stem, k).c_str(), &piece) == 0 && piece.st_dev == input.st_dev &&
+        piece.st_ino == input.st_ino)
+      return true;
   }
   return false;
 }
@@ -134,9 +152,9 @@ constexpr std::uint64_t kPiecesAhead = 4;
 // The pieces, made ahead of the one being written on a thread of their own:
 // creating a file costs about as much as writing its 50000 bytes, so the two
 // go on side by side. Only the pieces that the input's size says will be
-// written are made ahead, none after one that could not be made, each with
-// Mode::Ahead: a new one is removed if the cut stops before its turn, an old
-// one is emptied only at its turn.
+// written are made ahead, none after one that could not be made, each beside
+// its name (Mode::NewOrReplace): one that the cut does not reach is removed,
+// and an old piece of that name stays as it was.
 //
 // Meanwhile the signals that others send to end the program are taken by the
 // maker's thread, which holds them from a piece's creation to its
@@ -171,7 +189,7 @@ class PieceMaker {
   zt::OpenedOutput take(std::uint64_t number, std::uint64_t bytes_left) {
     if (!thread_->started()) {
       return zt::OutputFile::create_apart_from(piece_name(stem_, number),
-                                               zt::OutputFile::Mode::Truncate, in_);
+                                               zt::OutputFile::Mode::NewOrReplace, in_);
     }
     // Pieces number to number + n - 1 all get bytes: each holds at most kMostInPiece.
     const std::uint64_t n = (bytes_left + kMostInPiece - 1) / kMostInPiece;
@@ -184,7 +202,6 @@ class PieceMaker {
       piece = std::move(ready_.front());
       ready_.pop_front();
     }
-    if (piece.file && !piece.file->start_turn()) return {};
     return piece;
   }
 
@@ -198,8 +215,8 @@ class PieceMaker {
       if (stopped_) return;
       const std::uint64_t number = next_++;
       lock.unlock();
-      zt::OpenedOutput piece = zt::OutputFile::create_apart_from(piece_name(stem_, number),
-                                                                 zt::OutputFile::Mode::Ahead, in_);
+      zt::OpenedOutput piece = zt::OutputFile::create_apart_from(
+          piece_name(stem_, number), zt::OutputFile::Mode::NewOrReplace, in_);
       lock.lock();
       failed_ = !piece.file;
       ready_.push_back(std::move(piece));

@@ -7,8 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "files.h"
 
@@ -45,6 +47,22 @@ std::string piece_stem(const std::string& output_name);
 // "stem.N", N in decimal from 1.
 std::string piece_name(const std::string& stem, std::uint64_t number);
 
+// The number N of a name "stem.N" as piece_name() writes it, else nullopt.
+std::optional<std::uint64_t> piece_number(const std::string& stem, const std::string& name);
+
+// The most pieces that cutting an input of input_size bytes may write: every
+// piece but the last holds at least kPieceSoftLimit bytes.
+std::uint64_t most_pieces(std::uint64_t input_size);
+
+inline constexpr std::uint64_t kNoLastPiece = UINT64_MAX;
+
+// The numbers from `first` to `last` (both included) of the pieces of the
+// stem that are there now, in order. Where the folder cannot be listed each
+// name is looked at in turn, up to the first one missing when last is
+// kNoLastPiece.
+std::vector<std::uint64_t> pieces_there(const std::string& stem, std::uint64_t first,
+                                        std::uint64_t last);
+
 // True when one of the pieces that cutting an input of input_size bytes may
 // write would be the input file itself (another name of it included).
 bool piece_hits_input(const std::string& stem, const std::string& input_path,
@@ -58,9 +76,11 @@ enum class CutResult {
 };
 
 // Menu entry 4: copies the input from its current position into the pieces,
-// reporting the name of each as soon as it has been created. Each piece is
-// compared with the open input before it is emptied: a name that has come
-// to lead to the input since piece_hits_input() looked stops the cut there.
+// reporting the name of each as soon as it has been started. Each piece is
+// written beside its name and renamed over it when complete, so an old file
+// of that name stays whole until then, and a cut that stops leaves no piece
+// in part. Each is compared with the open input: a name that has come to
+// lead to the input since piece_hits_input() looked stops the cut there.
 CutResult cut_file(zt::InputFile& in, const std::string& stem,
                    const std::function<void(const std::string& piece)>& piece_created);
 

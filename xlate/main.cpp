@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "banner.h"
 #include "coder_pump.h"
@@ -78,7 +79,33 @@ struct OpenFiles {
   OutputFile out;
 };
 
-// Opens the input, asks before an existing output is emptied, and opens the
+// The overwrite question; n, N or no key at all ends the run.
+void ask_overwrite(const std::string& name) {
+  // Raw before the question shows, so that no key typed after it is echoed.
+  const zt::RawTerminal raw;
+  zt::say("\r\nFile: " + name + " existed! Do you want to overwrite it?");
+  const int key = zt::getcode2();
+  if (key == zt::kNoKey || key == 'N' || key == 'n') zt::end_program(zt::kExitFailed);
+}
+
+// Opens the output as a new file beside it, to be put in place when the
+// conversion is done; a name where no file is yet is made empty now. A file
+// that appears there before it is made gets the question too.
+zt::OpenedOutput open_output(const std::string& name, const InputFile& in) {
+  bool asked = false;
+  if (zt::file_exists(name)) {
+    ask_overwrite(name);
+    asked = true;
+  }
+  zt::OpenedOutput out = OutputFile::create_apart_from(name, OutputFile::Mode::CreateOrReplace, in);
+  if (!out.exists) return out;
+  if (!asked) ask_overwrite(name);
+  out = OutputFile::create_apart_from(name, OutputFile::Mode::CreateOrReplace, in);
+  out.exists = false;  // still changing: a name that cannot be written
+  return out;
+}
+
+// Opens the input, asks before an existing output is replaced, and opens the
 // output; two names of one file give the error and the prompts again.
 OpenFiles open_files(Names& names) {
   for (;;) {
@@ -91,20 +118,11 @@ OpenFiles open_files(Names& names) {
       in = InputFile::open(names.oldfile.text, InputFile::Access::Seekable);
     if (!in) zt::end_program(zt::kExitFailed, "Input file not found!\n");
 
-    if (names.newfile.names_a_file && zt::file_exists(names.newfile.text)) {
-      // Raw before the question shows, so that no key typed after it is echoed.
-      const zt::RawTerminal raw;
-      zt::say("\r\nFile: " + names.newfile.text + " existed! Do you want to overwrite it?");
-      const int key = zt::getcode2();
-      if (key == zt::kNoKey || key == 'N' || key == 'n') zt::end_program(zt::kExitFailed);
-    }
-
     // The name may lead elsewhere now than when it was checked (it may have
     // been changed while the question waited): the open files are compared
-    // before the output is emptied.
+    // before anything is written.
     zt::OpenedOutput out;
-    if (names.newfile.names_a_file)
-      out = OutputFile::create_apart_from(names.newfile.text, OutputFile::Mode::Truncate, *in);
+    if (names.newfile.names_a_file) out = open_output(names.newfile.text, *in);
     if (out.file) return {std::move(*in), std::move(*out.file)};
     if (!out.is_input) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
     zt::say_line(kSameNames);
@@ -113,10 +131,62 @@ OpenFiles open_files(Names& names) {
 }
 
 // The end of a conversion: its success line (with its line end), if any.
+// A conversion cut short by a failed read is written out but never put in
+// place: the old output stays.
 [[noreturn]] void finish(bool read_ok, OutputFile& out, std::string_view success) {
-  if (!out.commit()) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
+  if (!(read_ok ? out.commit() : out.finish()))
+    zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
   if (!read_ok) zt::end_program(zt::kExitFailed, "Input file not found!\n");
   zt::end_program(zt::kExitOk, success);
+}
+
+// The line that names the old pieces a cut has left above its last one.
+std::string old_pieces_line(const std::string& stem, const std::vector<std::uint64_t>& left) {
+  if (left.empty()) return "";
+  if (left.size() == 1)
+    return "Old piece " + xlate::piece_name(stem, left[0]) + " is still there.\n";
+  return "Old pieces " + xlate::piece_name(stem, left.front()) + " to " +
+         xlate::piece_name(stem, left.back()) + " are still there.\n";
+}
+
+// Menu entry 4. The output name itself is left empty; the pieces take its
+// stem. Where a piece name is there already, one question comes first.
+[[noreturn]] void run_cut(InputFile& in, OutputFile& out, const Names& names) {
+  const std::string stem = xlate::piece_stem(names.newfile.text);
+  // No piece may be written over the input.
+  if (xlate::piece_hits_input(stem, names.oldfile.text, in.size())) {
+    zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
+  }
+  // The output name may be a piece name: it has had its own question.
+  const auto own = xlate::piece_number(stem, names.newfile.text);
+  for (const std::uint64_t k : xlate::pieces_there(stem, 1, xlate::most_pieces(in.size()))) {
+    if (k == own) continue;
+    ask_overwrite(xlate::piece_name(stem, k));
+    zt::say_line("");
+    break;
+  }
+  std::uint64_t written = 0;
+  const auto announce = [&](const std::string& piece) {
+    ++written;
+    zt::say_line("Now writing " + piece + "...");
+  };
+  switch (xlate::cut_file(in, stem, announce)) {
+    case xlate::CutResult::Done:
+      break;
+    case xlate::CutResult::PieceFailed:
+      zt::end_program(zt::kExitFailed, "Can not write file!\n");
+    case xlate::CutResult::PieceIsInput:
+      zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
+    case xlate::CutResult::ReadFailed:
+      zt::end_program(zt::kExitFailed, "Input file not found!\n");
+  }
+  // A piece of that name has taken the output's place.
+  const bool output_is_piece = own && *own <= written;
+  if (!output_is_piece && !out.commit())
+    zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
+  std::vector<std::uint64_t> left = xlate::pieces_there(stem, written + 1, xlate::kNoLastPiece);
+  std::erase(left, own.value_or(0));
+  zt::end_program(zt::kExitOk, old_pieces_line(stem, left));
 }
 
 [[noreturn]] void run_operation(xlate::Operation op, InputFile& in, OutputFile& out,
@@ -141,34 +211,12 @@ OpenFiles open_files(Names& names) {
                                  : xlate::run_big5_to_gb(in, out);
       if (!converted) {
         zt::say_line("\r\nData file not found!");
-        out.commit();
         zt::end_program(zt::kExitFailed);
       }
       finish(!in.failed(), out, "");
     }
-    case xlate::Operation::Cut: {
-      // The output name itself stays behind empty; the pieces take its stem.
-      if (!out.commit()) zt::end_program(zt::kExitFailed, "Disk error! Can not write file.\n");
-      const std::string stem = xlate::piece_stem(names.newfile.text);
-      // No piece may be written over the input.
-      if (xlate::piece_hits_input(stem, names.oldfile.text, in.size())) {
-        zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
-      }
-      const auto announce = [](const std::string& piece) {
-        zt::say_line("Now writing " + piece + "...");
-      };
-      switch (xlate::cut_file(in, stem, announce)) {
-        case xlate::CutResult::Done:
-          zt::end_program(zt::kExitOk);
-        case xlate::CutResult::PieceFailed:
-          zt::end_program(zt::kExitFailed, "Can not write file!\n");
-        case xlate::CutResult::PieceIsInput:
-          zt::end_program(zt::kExitFailed, std::string(kSameNames) + "\n");
-        case xlate::CutResult::ReadFailed:
-          zt::end_program(zt::kExitFailed, "Input file not found!\n");
-      }
-      zt::end_program(zt::kExitFailed, "Can not write file!\n");
-    }
+    case xlate::Operation::Cut:
+      run_cut(in, out, names);
   }
   std::abort();
 }
@@ -197,7 +245,6 @@ int main(int argc, char** argv) {
   if (kind == xlate::InputKind::ZtxAscii) {
     zt::say_line("Error: Input file is a ZTX ASCII file!");
     zt::say_line("Use old version of ZTX to open then save it as a binary file before converting.");
-    out.commit();
     zt::end_program(zt::kExitFailed);
   }
   if (!in.seek(0)) zt::end_program(zt::kExitFailed, "Input file not found!\n");

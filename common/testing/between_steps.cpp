@@ -13,12 +13,22 @@
 // - ZT_LINK_FAILS: link and linkat, as where files have one name only.
 // - ZT_FOLDER_SYNC_FAILS: fsync of a folder.
 // - ZT_FCHMOD_FAILS, ZT_FCHOWN_FAILS: fchmod, fchown.
+// - ZT_APPEAR_NAME and ZT_APPEAR_TEXT: another process makes a file just
+//   after the program has found none there. The first time the program's
+//   lstat finds no ZT_APPEAR_NAME, a file of that name holding ZT_APPEAR_TEXT
+//   appears just after the look.
+// - ZT_FAIL_READ_AT=N: the program's N-th read of a descriptor other than
+//   standard input fails with EIO, as a failing disk would.
+// - ZT_KILL_AT=N: the program is killed outright (SIGKILL) just before its
+//   N-th call that changes a file: a write, an ftruncate, an fchmod, an
+//   fchown, an fsync, a close, a rename, an unlink.
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +44,16 @@ Fn next(const char* name) {
   return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
 }
 
+std::atomic<int> changes{0};
+std::atomic<bool> appeared{false};
+
+void before_change() {
+  static const char* const at = std::getenv("ZT_KILL_AT");
+  if (at && ++changes == std::atoi(at)) raise(SIGKILL);
+}
+
 void before_rename() {
+  before_change();
   const char* at = std::getenv("ZT_SIGNAL_AT_RENAME");
   if (at && ++renames == std::atoi(at)) raise(SIGTERM);
 }
@@ -48,6 +67,13 @@ int fault(const char* setting) {
 int fail_with(int error) {
   errno = error;
   return -1;
+// After a look that found nothing there, the file appears.
+void after_look(const char* path, bool found) {
+  const char* name = std::getenv("ZT_APPEAR_NAME");
+  const char* text = std::getenv("ZT_APPEAR_TEXT");
+  if (found || !name || !text || std::strcmp(path, name) != 0 || appeared.exchange(true)) return;
+  FILE* file = std::fopen(name, "wbx");
+  if (!file || std::fputs(text, file) < 0 || std::fclose(file) != 0) std::abort();
 }
 
 }  // namespace
@@ -61,7 +87,44 @@ extern "C" int lstat(const char* path, struct stat* st) {
     unlink(name);
     if (symlink(to, name) != 0) std::abort();
   }
-  return real(path, st);
+  const int result = real(path, st);
+  after_look(path, result == 0);
+  return result;
+}
+
+extern "C" ssize_t read(int fd, void* bytes, size_t size) {
+  static const auto real = next<ssize_t (*)(int, void*, size_t)>("read");
+  static const char* const at = std::getenv("ZT_FAIL_READ_AT");
+  static std::atomic<int> reads{0};
+  if (at && fd != STDIN_FILENO && ++reads == std::atoi(at)) {
+    errno = EIO;
+    return -1;
+  }
+  return real(fd, bytes, size);
+}
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
+  static const auto real = next<ssize_t (*)(int, const void*, size_t)>("write");
+  before_change();
+  return real(fd, bytes, size);
+}
+
+extern "C" int ftruncate(int fd, off_t size) {
+  static const auto real = next<int (*)(int, off_t)>("ftruncate");
+  before_change();
+  return real(fd, size);
+}
+
+extern "C" int close(int fd) {
+  static const auto real = next<int (*)(int)>("close");
+  before_change();
+  return real(fd);
+}
+
+extern "C" int unlink(const char* path) {
+  static const auto real = next<int (*)(const char*)>("unlink");
+  before_change();
+  return real(path);
 }
 
 extern "C" int rename(const char* from, const char* to) {
@@ -97,6 +160,7 @@ extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to
 
 extern "C" int fsync(int fd) {
   static const auto real = next<int (*)(int)>("fsync");
+  before_change();
   struct stat st {};
   if (fault("ZT_FOLDER_SYNC_FAILS") && fstat(fd, &st) == 0 && S_ISDIR(st.st_mode))
     return fail_with(fault("ZT_FOLDER_SYNC_FAILS"));
@@ -105,12 +169,14 @@ extern "C" int fsync(int fd) {
 
 extern "C" int fchmod(int fd, mode_t mode) {
   static const auto real = next<int (*)(int, mode_t)>("fchmod");
+  before_change();
   if (fault("ZT_FCHMOD_FAILS")) return fail_with(fault("ZT_FCHMOD_FAILS"));
   return real(fd, mode);
 }
 
 extern "C" int fchown(int fd, uid_t owner, gid_t group) {
   static const auto real = next<int (*)(int, uid_t, gid_t)>("fchown");
+  before_change();
   if (fault("ZT_FCHOWN_FAILS")) return fail_with(fault("ZT_FCHOWN_FAILS"));
   return real(fd, owner, group);
 }

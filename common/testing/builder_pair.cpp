@@ -41,15 +41,6 @@ std::vector<std::string> usual_names(const Builder& b) {
   return names;
 }
 
-// Runs with the test tool that acts between the program's steps.
-RunOptions between_steps() {
-  RunOptions options;
-  options.env["LD_PRELOAD"] = ZT_BETWEEN_STEPS_LIBRARY;
-  // The sanitizers' runtime would otherwise insist on being loaded first.
-  options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-  return options;
-}
-
 std::string tail_of(const std::string& out, std::size_t n) {
   return out.size() < n ? out : out.substr(out.size() - n);
 }

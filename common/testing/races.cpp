@@ -15,6 +15,14 @@
 
 namespace zt::testing {
 
+RunOptions between_steps() {
+  RunOptions options;
+  options.env["LD_PRELOAD"] = ZT_BETWEEN_STEPS_LIBRARY;
+  // The sanitizers' runtime would otherwise insist on being loaded first.
+  options.env["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  return options;
+}
+
 std::optional<std::string> trace_files(const std::string& path,
                                        const std::vector<std::string>& args, std::string_view input,
                                        const std::filesystem::path& cwd, RunResult* result) {

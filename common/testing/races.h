@@ -14,6 +14,10 @@
 
 namespace zt::testing {
 
+// Options that run a program with the test tool that acts between its steps
+// (testing/between_steps.cpp), set further by the variables it reads.
+RunOptions between_steps();
+
 // The trace of the run's calls to open, fsync and rename (one call a line, as
 // strace writes them), or nullopt when strace cannot be run here.
 std::optional<std::string> trace_files(const std::string& path,

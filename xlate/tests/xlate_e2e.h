@@ -1,6 +1,7 @@
 // Running the built XLATE in a scratch folder, and the texts it prints.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,20 @@ inline const std::string kDecoded = "File is successfully converted!\n";
 inline const std::string kNotFound = "Input file not found!\n";
 inline const std::string kDiskError = "Disk error! Can not write file.\n";
 inline const std::string kPieceError = "Can not write file!\n";
+
+// A GB text and its HZ.
+inline const std::string kGb =
+    "A\xB0\xA1"
+    "B~\r\n";
+inline const std::string kHz = "A~{0!~}B~~\r\n";
+
+// A GB text of that many bytes, in lines.
+inline std::string big_text(std::size_t bytes) {
+  std::string text;
+  while (text.size() < bytes) text += "\xB0\xA1 line of text ~\r\n";
+  text.resize(bytes);
+  return text;
+}
 
 inline std::string overwrite_question(const std::string& name) {
   return "\nFile: " + name + " existed! Do you want to overwrite it?";

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -27,18 +28,6 @@ namespace {
 
 using namespace xlate::testing;
 namespace fs = std::filesystem;
-
-const std::string kGb =
-    "A\xB0\xA1"
-    "B~\r\n";
-const std::string kHz = "A~{0!~}B~~\r\n";
-
-std::string big_text(std::size_t bytes) {
-  std::string text;
-  while (text.size() < bytes) text += "\xB0\xA1 line of text ~\r\n";
-  text.resize(bytes);
-  return text;
-}
 
 // Started with standard input (and output) closed: no file takes their
 // place, so the answers are never read from the input file nor the console
@@ -158,7 +147,8 @@ HeldCut start_held_cut(const Scratch& dir, std::string text = text_to_cut(),
 }
 
 // A cut that stops at a piece it cannot write leaves none of the pieces it
-// had made ahead for the bytes after it, and no old piece after it emptied.
+// had made ahead for the bytes after it, nothing of the piece that failed,
+// and no old piece after it emptied.
 TEST(XlateFaults, ACutThatStopsLeavesNoPieceAfterTheOneThatFailed) {
   Scratch dir;
   std::string text;
@@ -168,12 +158,11 @@ TEST(XlateFaults, ACutThatStopsLeavesNoPieceAfterTheOneThatFailed) {
   dir.write("lett.4", "old piece 4");
   RunOptions limited;
   limited.file_size_limit = 60000;  // piece 2 fails
-  const auto r = xlate(dir, {"in.txt", "lett.new"}, "4\n", limited);
-  EXPECT_EQ(r.out, kBanner + kMenu + kWorking + "Now writing lett.1...\nNow writing lett.2...\n" +
-                       kPieceError);
+  const auto r = xlate(dir, {"in.txt", "lett.new"}, "4\ny\n", limited);
+  EXPECT_EQ(r.out, kBanner + kMenu + kWorking + overwrite_question("lett.4") +
+                       "\nNow writing lett.1...\nNow writing lett.2...\n" + kPieceError);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(dir.names(),
-            (std::vector<std::string>{"in.txt", "lett.1", "lett.2", "lett.4", "lett.new"}));
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "lett.1", "lett.4", "lett.new"}));
   EXPECT_EQ(dir.read("lett.4"), "old piece 4");
   EXPECT_EQ(dir.read("in.txt"), text);
 }
@@ -224,9 +213,9 @@ std::vector<std::size_t> one_to(std::size_t n) {
 }
 
 // Interrupted while it cuts (here held back reporting a piece), XLATE ends
-// by the signal and leaves exactly the pieces it had begun: none of those
-// made ahead.
-TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItBegan) {
+// by the signal and leaves exactly the pieces it had finished: none of those
+// made ahead, nothing of the one it was writing.
+TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItFinished) {
   Scratch dir;
   const HeldCut cut = start_held_cut(dir);
   ASSERT_GT(cut.pid, 0);
@@ -237,11 +226,24 @@ TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItBegan) {
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
   const std::size_t begun = pieces_reported(read_to_end(cut));
   ASSERT_GT(begun, 2u);
-  // The piece whose report waits may not have a byte of it in the page.
+  // The report that waits may have its first bytes in the page, or none.
   const std::vector<std::size_t> left = pieces_in(dir);
-  EXPECT_TRUE(left == one_to(begun) || left == one_to(begun + 1))
+  EXPECT_TRUE(left == one_to(begun) || left == one_to(begun - 1))
       << left.size() << " pieces left after " << begun << " begun";
+  // Beside the pieces: the input, the answers and the output.
+  EXPECT_EQ(dir.names().size(), left.size() + 3) << "a temporary was left";
   EXPECT_TRUE(dir.read("in.txt") == cut.text) << "the input was changed";
+}
+
+// The pieces made ahead (beside their names, ".p.N.XXXXXX"), by number.
+std::vector<std::size_t> pieces_made_ahead(const Scratch& dir) {
+  std::vector<std::size_t> numbers;
+  for (const std::string& name : dir.names()) {
+    if (name.starts_with(".p.") && std::isdigit(static_cast<unsigned char>(name[3])))
+      numbers.push_back(std::stoul(name.substr(3)));
+  }
+  std::sort(numbers.begin(), numbers.end());
+  return numbers;
 }
 
 // Pieces are made ahead only as far as the input's size says they will be
@@ -255,8 +257,9 @@ TEST(XlateFaults, NoPieceIsMadeAheadBeyondWhatTheInputsSizeSaysWillBeWritten) {
       start_held_cut(dir, text, (kBanner + kMenu + kWorking).size());  // held at p.1's report
   ASSERT_GT(cut.pid, 0);
   wait_until_held(cut);
-  const std::vector<std::size_t> made = pieces_in(dir);
+  const std::vector<std::size_t> made = pieces_made_ahead(dir);
   EXPECT_TRUE(made == one_to(1) || made == one_to(2)) << made.size() << " pieces made";
+  EXPECT_EQ(pieces_in(dir), one_to(0));
   const std::string out = read_to_end(cut);
   int status = 0;
   ASSERT_EQ(waitpid(cut.pid, &status, 0), cut.pid);
@@ -311,8 +314,8 @@ TEST(XlateFaults, ReadOnlyFolder) {
   dir.write("g.txt", kGb);
   fs::create_directory(dir.path("ro"));
   // An output the folder would have to create, and one that exists and may be
-  // written although its folder takes no new pieces.
-  dir.write("ro/x", "");
+  // written, in a folder that takes no new file: not even its replacement.
+  dir.write("ro/x", "old");
   fs::permissions(dir.path("ro/x"), fs::perms::all);
   fs::permissions(dir.path("ro"), fs::perms::owner_read | fs::perms::owner_exec |
                                       fs::perms::group_read | fs::perms::group_exec |
@@ -322,10 +325,11 @@ TEST(XlateFaults, ReadOnlyFolder) {
   EXPECT_EQ(r.exit_code, 1);
 
   r = xlate(dir, {"g.txt", "ro/x"}, "y\n4\n", as_nobody());
-  EXPECT_EQ(r.out, kBanner + overwrite_question("ro/x") + kMenu + kWorking + kPieceError);
+  EXPECT_EQ(r.out, kBanner + overwrite_question("ro/x") + kDiskError);
   EXPECT_EQ(r.exit_code, 1);
   fs::permissions(dir.path("ro"), fs::perms::owner_all);
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "ro"}));
+  EXPECT_EQ(dir.read("ro/x"), "old");
   EXPECT_FALSE(dir.exists("ro/h.txt"));
   EXPECT_FALSE(dir.exists("ro/x.1"));
 }

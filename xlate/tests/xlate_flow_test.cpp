@@ -200,17 +200,24 @@ TEST(XlateFlow, EscapedCodesInADocumentOpenANewRun) {
   }
 }
 
-TEST(XlateFlow, ZtxAsciiDocumentIsRefusedAfterTheOutputIsEmptied) {
+// Refused after the output is opened: a new output is left empty, an
+// existing one as it was.
+TEST(XlateFlow, ZtxAsciiDocumentIsRefusedAfterTheOutputIsOpened) {
+  const std::string refused =
+      "Error: Input file is a ZTX ASCII file!\n"
+      "Use old version of ZTX to open then save it as a binary file before converting.\n";
   Scratch dir;
   dir.write("doc", ztx_document("AZTX3.00", "text"));
   dir.write("h.txt", "old text");
-  const auto r = xlate(dir, {"doc", "h.txt"}, "y\n1\n");
-  EXPECT_EQ(r.out, kBanner + overwrite_question("h.txt") +
-                       "Error: Input file is a ZTX ASCII file!\n"
-                       "Use old version of ZTX to open then save it as a binary file before "
-                       "converting.\n");
+  auto r = xlate(dir, {"doc", "h.txt"}, "y\n1\n");
+  EXPECT_EQ(r.out, kBanner + overwrite_question("h.txt") + refused);
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(dir.read("h.txt"), "");
+  EXPECT_EQ(dir.read("h.txt"), "old text");
+  r = xlate(dir, {"doc", "new.txt"}, "1\n");
+  EXPECT_EQ(r.out, kBanner + refused);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(dir.read("new.txt"), "");
+  EXPECT_EQ(dir.names(), (std::vector<std::string>{"doc", "h.txt", "new.txt"}));
 }
 
 TEST(XlateFlow, MenuAnswers) {
