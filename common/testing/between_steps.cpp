@@ -67,6 +67,8 @@ int fault(const char* setting) {
 int fail_with(int error) {
   errno = error;
   return -1;
+}
+
 // After a look that found nothing there, the file appears.
 void after_look(const char* path, bool found) {
   const char* name = std::getenv("ZT_APPEAR_NAME");
