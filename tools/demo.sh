@@ -16,15 +16,7 @@ command -v c++ >/dev/null || command -v g++ >/dev/null || command -v clang++ >/d
   needed+=(g++)
 command -v cmake >/dev/null || needed+=(cmake)
 command -v make >/dev/null || command -v ninja >/dev/null || needed+=(make)
-if [ ${#needed[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing to build the programs: ${needed[*]} (run as root, or install them with apt-get)" >&2
-    exit 1
-  fi
-  echo "== Installing with apt-get: ${needed[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}" >/dev/null
-fi
+tools/install_missing.sh "to build the programs" "${needed[@]}"
 
 echo "== Building the four programs into $build/bin (a Release build without the"
 echo "   tests; the first one compiles the suite, a minute or two)"
