@@ -25,9 +25,8 @@ std::optional<int> answer_help_or_version(int argc, const char* const* argv,
            "More in the manual page: man " +
            std::string(program.manual) + "\n";
   } else if (option == "--version") {
-    text = std::string(program.name);
-    if (!program.version.empty()) text += " " + std::string(program.version);
-    text += " (ZT utility suite " ZT_SUITE_VERSION ")\n";
+    text = std::string(program.name) + " " + std::string(program.version) +
+           " (ZT utility suite " ZT_SUITE_VERSION ")\n";
   } else {
     return std::nullopt;
   }

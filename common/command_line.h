@@ -10,7 +10,7 @@ namespace zt {
 
 struct ProgramInfo {
   std::string_view name;     // as the user types it: "XLATE"
-  std::string_view version;  // the program's own version ("2.0"), or empty
+  std::string_view version;  // the program's own version ("2.0"), as its banner or title shows it
   std::string_view help;     // the --help text, each line ended by '\n'
   std::string_view manual;   // its manual page, named after the options that close the help
 };

@@ -15,23 +15,23 @@ show() {
 }
 
 echo "== The BIG5 table (index, space, character, CR LF):"
-show pinyin.b5 xxd pinyin.b5
+show pinyin.b5 od -A x -t x1z -v pinyin.b5
 echo
 echo "== IMTAB1 pinyin.b5 PINYIN.DIC (Enter for the key):"
 printf '\n' | "$BIN/IMTAB1" pinyin.b5 PINYIN.DIC
 echo
 echo "== The dictionary: one record per index string, nLine bytes each"
-show PINYIN.DIC xxd -c "$(cut -d" " -f2 _user1.dat)" PINYIN.DIC
+show PINYIN.DIC od -A x -t x1z -v -w"$(cut -d" " -f2 _user1.dat)" PINYIN.DIC
 echo "== The registry (name, nLine, ALine, CR CR LF):"
 show _user1.dat cat -A _user1.dat
 echo
 
 echo "== The GB table with LF line ends, into a sub folder:"
 mkdir -p dic
-show pinyin.gb xxd pinyin.gb
+show pinyin.gb od -A x -t x1z -v pinyin.gb
 printf '\n' | "$BIN/IMTAB1" pinyin.gb dic/PINYIN.DIC >console.txt
 tail -n 4 console.txt
-show dic/PINYIN.DIC xxd -c "$(cut -d" " -f2 _user1.dat)" dic/PINYIN.DIC
+show dic/PINYIN.DIC od -A x -t x1z -v -w"$(cut -d" " -f2 _user1.dat)" dic/PINYIN.DIC
 show _user1.dat cat -A _user1.dat
 echo
 

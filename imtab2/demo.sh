@@ -16,7 +16,7 @@ echo "(exit code 0)"
 echo
 size=$(stat -c %s PHRASES.DIC)
 echo "== PHRASES.DIC: $size bytes, $((size / 80)) records of 80 bytes (20 bytes a row below):"
-xxd -c 20 PHRASES.DIC
+od -A x -t x1z -v -w20 PHRASES.DIC
 echo
 echo "== _user2.dat:"
 cat -A _user2.dat

@@ -39,8 +39,8 @@ echo
 echo "=== 1. Present-day PC: two key presses (two lines), the settings file replaced whole"
 run 0 $'\n\n'
 show
-echo "--- xxd:"
-xxd _ZTV.INI
+echo "--- od -A x -t x1z:"
+od -A x -t x1z -v _ZTV.INI
 
 echo
 echo "=== 2. IBM 8514 in mode 1: supported, recorded as mode 0"

@@ -1,12 +1,17 @@
-// The installer's --help text.
+// The installer's --help text and version.
 #pragma once
+
+#include <string_view>
 
 #include "command_line.h"
 
 namespace install {
 
+// The edition it installs, as its title says: "Installing ZTV Shareware Version 3.X".
+inline constexpr std::string_view kVersion = "3.X";
+
 inline constexpr zt::ProgramInfo kProgramInfo{
-    "install", "",
+    "install", kVersion,
     "Usage: install\n"
     "Sets up the ZTV edition of the word processor in the current folder: checks\n"
     "the video adapter and writes the settings file _ZTV.INI. Other arguments are\n"

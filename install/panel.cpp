@@ -6,6 +6,7 @@
 #include <string>
 
 #include "banner.h"
+#include "install_help.h"
 
 namespace install {
 namespace {
@@ -28,8 +29,8 @@ static_assert(kHelpIndent.size() == 49);
 }  // namespace
 
 std::string_view panel_title() {
-  static const std::string title =
-      "Installing ZTV Shareware Version 3.X           * " + std::string(kMakerName) + " *";
+  static const std::string title = "Installing ZTV Shareware Version " + std::string(kVersion) +
+                                   "           * " + std::string(kMakerName) + " *";
   return title;
 }
 

@@ -19,10 +19,12 @@ command -v cppcheck >/dev/null || needed+=(cppcheck)
 # configurations (libopencc-data) serve its coverage check.
 command -v opencc_dict >/dev/null || needed+=(opencc)
 [ -f /usr/share/opencc/s2t.json ] || needed+=(libopencc-data)
-# The Unicode Character Database (Unihan's variants, UnicodeData.txt's
-# presentation forms) also regenerates GB2BIG.TAB; Unihan comes compressed.
+# The Unicode Character Database (Unihan's variants, readings and definitions,
+# UnicodeData.txt's presentation forms) and jieba's word frequencies (which
+# weigh its choices) also regenerate GB2BIG.TAB; Unihan comes compressed.
 [ -f /usr/share/unicode/UnicodeData.txt ] || needed+=(unicode-data)
 command -v bzcat >/dev/null || needed+=(bzip2)
+[ -f /usr/lib/python3/dist-packages/jieba/dict.txt ] || needed+=(python3-jieba)
 # The Chinese texts of the XLATE benchmark.
 [ -d /usr/share/man/zh_CN ] || needed+=(manpages-zh)
 [ -f /usr/share/games/fortunes/chinese ] || needed+=(fortunes-zh)
@@ -32,13 +34,4 @@ command -v man >/dev/null || needed+=(man-db)
 command -v mandoc >/dev/null || needed+=(mandoc)
 command -v dpkg-shlibdeps >/dev/null || needed+=(dpkg-dev)
 command -v lintian >/dev/null || needed+=(lintian)
-if [ ${#needed[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "missing: ${needed[*]} (run as root, or install them with apt-get)" >&2
-    exit 1
-  fi
-  echo "installing with apt-get: ${needed[*]}"
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${needed[@]}" >/dev/null
-fi
-
+"$(dirname "$0")/install_missing.sh" "for the build, the tests and the checks" "${needed[@]}"

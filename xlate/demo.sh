@@ -10,7 +10,7 @@ xlate="$BIN/XLATE"
 cp "$SRC/xlate/samples/spring.gb" "$SRC/xlate/samples/letter.ztx" .
 
 echo "== GB text (spring.gb), its first bytes:"
-xxd spring.gb | head -4
+od -A x -t x1z -v spring.gb | head -4
 
 echo
 echo "== Menu entry 1: printf '1\\n' | XLATE spring.gb spring.hz"
@@ -24,16 +24,12 @@ echo
 echo "== Menu entry 0: printf '0\\n' | XLATE spring.hz spring.back"
 printf '0\n' | "$xlate" spring.hz spring.back
 echo "-- Back to GB: equal to spring.gb once the encoder's own line breaks (lone LF) are gone:"
-python3 - <<'PY'
-import sys
-back = open("spring.back", "rb").read().replace(b"\r\n", b"\r").replace(b"\n", b"").replace(b"\r", b"\r\n")
-sys.exit(0 if back == open("spring.gb", "rb").read() else "round trip differs")
-PY
+tr -d '\n' <spring.back | sed 's/\r/\r\n/g' | cmp - spring.gb
 echo "round trip ok"
 
 echo
 echo "== A ZTX document (letter.ztx: 40-byte header, internal codes, backslash escapes):"
-xxd letter.ztx
+od -A x -t x1z -v letter.ztx
 echo "== Menu entry 1 on it: printf '1\\n' | XLATE letter.ztx letter.hz"
 printf '1\n' | "$xlate" letter.ztx letter.hz
 cat -A letter.hz
@@ -50,4 +46,4 @@ ls -l long.*
 pieces=$(ls long.[0-9]* | sort -t. -k2 -n)
 cat $pieces | cmp - long.gb
 echo "the pieces join back to long.gb; each ends at a line end:"
-for p in $pieces; do printf '%s ends with: ' "$p"; tail -c 2 "$p" | xxd -p; done
+for p in $pieces; do printf '%s ends with: ' "$p"; tail -c 2 "$p" | od -A n -t x1; done

@@ -11,14 +11,14 @@ xlate="$BIN/XLATE"
 cp "$SRC/xlate/samples/news.gb" "$SRC/xlate/samples/letter.ztx" .
 
 echo "== GB text (news.gb, CR LF line ends):"
-xxd news.gb | head -4
+od -A x -t x1z -v news.gb | head -4
 iconv -f GB2312 -t UTF-8 news.gb | tr -d '\r'
 
 echo
 echo "== Menu entry 2: printf '2\\n' | XLATE news.gb news.big5"
 printf '2\n' | "$xlate" news.gb news.big5
 echo "exit code $?"
-xxd news.big5 | head -4
+od -A x -t x1z -v news.big5 | head -4
 echo "-- as UTF-8 (the Taiwan forms of OpenCC, BIG5's own dash):"
 iconv -f BIG5 -t UTF-8 news.big5 | tr -d '\r'
 
@@ -27,7 +27,7 @@ echo "== Menu entry 3: printf '3\\n' | XLATE news.big5 news.back"
 printf '3\n' | "$xlate" news.big5 news.back
 echo "exit code $?"
 echo "-- the line ends keep only their CR (0d, no 0a):"
-xxd news.back | tail -3
+od -A x -t x1z -v news.back | tail -3
 echo
 echo "-- back in GB, as UTF-8:"
 iconv -f GB2312 -t UTF-8 news.back | tr '\r' '\n'
@@ -40,9 +40,9 @@ fi
 
 echo
 echo "== A ZTX document to BIG5: printf '2\\n' | XLATE letter.ztx letter.big5"
-xxd letter.ztx
+od -A x -t x1z -v letter.ztx
 printf '2\n' | "$xlate" letter.ztx letter.big5
 echo "exit code $?"
 echo "-- the 40-byte header is skipped, each CR becomes CR LF, internal codes go through GB:"
-xxd letter.big5
+od -A x -t x1z -v letter.big5
 iconv -f BIG5 -t UTF-8 letter.big5 | tr -d '\r'

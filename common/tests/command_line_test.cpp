@@ -26,7 +26,7 @@ const std::vector<Program> kPrograms = {
     {"XLATE", "XLATE 2.0 (ZT utility suite " ZT_SUITE_VERSION ")\n", "XLATE"},
     {"IMTAB1", "IMTAB1 1.2 (ZT utility suite " ZT_SUITE_VERSION ")\n", "IMTAB1"},
     {"IMTAB2", "IMTAB2 1.2 (ZT utility suite " ZT_SUITE_VERSION ")\n", "IMTAB2"},
-    {"install", "install (ZT utility suite " ZT_SUITE_VERSION ")\n", "ztsuite"},
+    {"install", "install 3.X (ZT utility suite " ZT_SUITE_VERSION ")\n", "ztsuite"},
 };
 
 // A folder holding what the programs would write over, and an answer for

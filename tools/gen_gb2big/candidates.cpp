@@ -51,6 +51,14 @@ std::vector<const char*> variant_fields(char32_t t) {
   return fields;
 }
 
+// The variants `name` of c that mean the same as c.
+void add_same(Candidates& list, const Sources& src, const char* name, char32_t c,
+              const std::string& source) {
+  if (const auto* variants = field(src, name, c))
+    for (const char32_t v : *variants)
+      if (means_the_same(src, name, c, v)) list.push_back({v, source});
+}
+
 std::string tag_of(const Sources& src, char32_t c) {
   const auto it = src.unicode.compat.find(c);
   return it == src.unicode.compat.end() ? "base" : it->second.first;
@@ -80,6 +88,25 @@ void complete(Sources& src) {
   src.st_inverse = invert(src.st);
   src.ts_inverse = invert(src.ts);
   src.box = solid_pieces(src.unicode.names);
+  const auto relate = [&src](const Dict& dict) {
+    for (const auto& [key, values] : dict) {
+      for (const char32_t value : values) {
+        src.related.insert({key, value});
+        src.related.insert({value, key});
+      }
+    }
+  };
+  for (const Dict* dict : {&src.st, &src.ts, &src.tw, &src.tw_rev}) relate(*dict);
+  for (const char* name : {"kZVariant", "kTraditionalVariant", "kSimplifiedVariant"})
+    if (const auto it = src.unihan.find(name); it != src.unihan.end()) relate(it->second);
+}
+
+bool means_the_same(const Sources& src, const std::string& field, char32_t c, char32_t variant) {
+  if (src.related.count({c, variant})) return true;
+  if (field == "kSemanticVariant") return read_and_defined_alike(src.readings, c, variant);
+  if (field == "kSpecializedSemanticVariant")
+    return std::find(std::begin(kModernSense), std::end(kModernSense), c) != std::end(kModernSense);
+  return true;
 }
 
 Candidates opencc_traditional(const Sources& src, char32_t u) {
@@ -124,6 +151,7 @@ Candidates unihan_traditional(const Sources& src, char32_t u) {
     const std::string label = std::string("unihan:") + name;
     if (const auto* variants = field(src, name, u)) {
       for (const char32_t v : *variants) {
+        if (!means_the_same(src, name, u, v)) continue;
         forms.push_back({v, label});
         add(forms, find(src.st, v), label + "+opencc:ST");
         add(forms, field(src, "kTraditionalVariant", v), label + "+kTraditionalVariant");
@@ -133,7 +161,7 @@ Candidates unihan_traditional(const Sources& src, char32_t u) {
   if (const auto* traditional = find(src.st, u))
     for (const char32_t x : *traditional)
       for (const char* name : kOtherVariants)
-        add(forms, field(src, name, x), std::string("opencc:ST+unihan:") + name);
+        add_same(forms, src, name, x, std::string("opencc:ST+unihan:") + name);
   return forms;
 }
 
@@ -151,6 +179,7 @@ Candidates unihan_simplified(const Sources& src, char32_t t) {
     const std::string label = std::string("unihan:") + name;
     if (const auto* variants = field(src, name, t)) {
       for (const char32_t v : *variants) {
+        if (!means_the_same(src, name, t, v)) continue;
         forms.push_back({v, label});
         add(forms, find(src.ts, v), label + "+opencc:TS");
         add(forms, field(src, "kSimplifiedVariant", v), label + "+kSimplifiedVariant");
@@ -160,7 +189,7 @@ Candidates unihan_simplified(const Sources& src, char32_t t) {
   if (const auto* simplified = find(src.ts, t))
     for (const char32_t x : *simplified)
       for (const char* name : kOtherVariants)
-        add(forms, field(src, name, x), std::string("opencc:TS+unihan:") + name);
+        add_same(forms, src, name, x, std::string("opencc:TS+unihan:") + name);
   return forms;
 }
 
@@ -211,6 +240,39 @@ std::optional<std::pair<zt::Code, std::string>> first_in(const Chart& chart,
     if (it != chart.from_unicode.end()) return std::make_pair(it->second, candidate.source);
   }
   return std::nullopt;
+}
+
+std::optional<Chosen> most_used_in(const Chart& chart, const Candidates& candidates,
+                                   const std::map<char32_t, std::uint64_t>* use) {
+  struct Option {
+    char32_t c;
+    zt::Code code;
+    const std::string* source;
+    std::uint64_t count;
+  };
+  std::vector<Option> options;
+  for (const Candidate& candidate : candidates) {
+    const auto it = chart.from_unicode.find(candidate.c);
+    if (it == chart.from_unicode.end()) continue;
+    if (std::any_of(options.begin(), options.end(),
+                    [&candidate](const Option& o) { return o.c == candidate.c; }))
+      continue;
+    std::uint64_t count = 0;
+    if (use)
+      if (const auto n = use->find(candidate.c); n != use->end()) count = n->second;
+    options.push_back({candidate.c, it->second, &candidate.source, count});
+  }
+  if (options.empty()) return std::nullopt;
+  std::stable_sort(options.begin(), options.end(),
+                   [](const Option& a, const Option& b) { return a.count > b.count; });
+  Chosen chosen{options.front().code, *options.front().source, ""};
+  if (options.size() > 1) {
+    chosen.evidence = "use:";
+    for (const Option& o : options)
+      chosen.evidence +=
+          (&o == &options.front() ? "" : ",") + encode_utf8(o.c) + std::to_string(o.count);
+  }
+  return chosen;
 }
 
 }  // namespace gen_gb2big

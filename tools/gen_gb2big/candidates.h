@@ -11,6 +11,8 @@
 #include "box_drawing.h"
 #include "char_data.h"
 #include "charts.h"
+#include "meanings.h"
+#include "use_counts.h"
 
 namespace gen_gb2big {
 
@@ -26,9 +28,23 @@ struct Sources {
   Variants unihan;
   UnicodeData unicode;
   BoxPieces box;
+  // Characters some source other than a semantic variant relates: OpenCC's
+  // dictionaries (its phrases too), Unihan's z-, traditional and simplified
+  // variants, and the semantic variants a Unihan source marks the same.
+  Pairs related;
+  Readings readings;  // Unihan's readings and definitions
+  Use use;            // how often each counterpart is the right one
 };
-// Fills the derived fields (the inverses, the box pieces).
+// Fills the derived fields (the inverses, the box pieces, the pairs that the
+// dictionaries and Unihan's other fields relate).
 void complete(Sources& sources);
+
+// Whether Unihan's variant `field` of `c` may answer for it: a z-variant is
+// the same character; a semantic variant where another source relates the two
+// or they share a reading and a word of their definitions; a specialized one
+// (the same only in some contexts) where another source relates the two, or
+// for the characters whose today's sense is that variant (妳 as 你).
+bool means_the_same(const Sources& src, const std::string& field, char32_t c, char32_t variant);
 
 // OpenCC's traditional forms of a GB character, the most common first and its
 // Taiwan variant before it; then the character itself and the marks that the
@@ -58,5 +74,17 @@ Candidates near_marks_big5_to_gb(const Sources& src, char32_t t);
 // The first candidate the chart has: its code and the candidate's source.
 std::optional<std::pair<zt::Code, std::string>> first_in(const Chart& chart,
                                                          const Candidates& candidates);
+
+// Of the different characters among the candidates that the chart has, the
+// one most often right by `use` (the first of them on a tie, and where there
+// is no count), with the evidence where there was a choice: "use:鐘11713,鍾8901",
+// each of them with its count, the most used first.
+struct Chosen {
+  zt::Code code;
+  std::string source;
+  std::string evidence;
+};
+std::optional<Chosen> most_used_in(const Chart& chart, const Candidates& candidates,
+                                   const std::map<char32_t, std::uint64_t>* use);
 
 }  // namespace gen_gb2big

@@ -8,14 +8,6 @@
 namespace gen_gb2big {
 namespace {
 
-std::optional<std::string> read_file(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  if (file.bad()) return std::nullopt;
-  return text;
-}
-
 std::vector<std::string> split(const std::string& line, char sep) {
   std::vector<std::string> fields;
   std::size_t start = 0;
@@ -41,14 +33,9 @@ std::optional<char32_t> parse_hex(const std::string& text) {
   return c;
 }
 
-// "U+4E18" (a Unihan code point), nullopt for anything else.
-std::optional<char32_t> parse_unihan_code(const std::string& text) {
-  if (text.size() < 3 || text.compare(0, 2, "U+") != 0) return std::nullopt;
-  return parse_hex(text.substr(2));
-}
+}  // namespace
 
-template <typename Line>
-void each_line(const std::string& text, Line line) {
+void each_line(const std::string& text, const std::function<void(const std::string&)>& line) {
   std::istringstream lines(text);
   std::string one;
   while (std::getline(lines, one)) {
@@ -57,7 +44,18 @@ void each_line(const std::string& text, Line line) {
   }
 }
 
-}  // namespace
+std::optional<std::string> read_file(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  if (file.bad()) return std::nullopt;
+  return text;
+}
+
+std::optional<char32_t> parse_unihan_code(const std::string& text) {
+  if (text.size() < 3 || text.compare(0, 2, "U+") != 0) return std::nullopt;
+  return parse_hex(text.substr(2));
+}
 
 std::optional<std::u32string> decode_utf8(const std::string& s) {
   std::u32string out;
@@ -121,6 +119,34 @@ std::optional<Dict> read_opencc_dict(const std::string& path) {
   const auto text = read_file(path);
   if (!text) return std::nullopt;
   return read_opencc_text(*text);
+}
+
+Pairs read_opencc_pairs_text(const std::string& text) {
+  Pairs pairs;
+  each_line(text, [&pairs](const std::string& line) {
+    const auto tab = line.find('\t');
+    if (tab == std::string::npos) return;
+    const auto key = decode_utf8(line.substr(0, tab));
+    if (!key) return;
+    std::istringstream words(line.substr(tab + 1));
+    std::string word;
+    while (words >> word) {
+      const auto value = decode_utf8(word);
+      if (!value || value->size() != key->size()) continue;
+      for (std::size_t i = 0; i < key->size(); ++i) {
+        if ((*key)[i] == (*value)[i]) continue;
+        pairs.insert({(*key)[i], (*value)[i]});
+        pairs.insert({(*value)[i], (*key)[i]});
+      }
+    }
+  });
+  return pairs;
+}
+
+std::optional<Pairs> read_opencc_pairs(const std::string& path) {
+  const auto text = read_file(path);
+  if (!text) return std::nullopt;
+  return read_opencc_pairs_text(*text);
 }
 
 Dict invert(const Dict& dict) {

@@ -4,15 +4,29 @@
 // and names.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace gen_gb2big {
 
 // A character to its related characters, the preferred first.
 using Dict = std::map<char32_t, std::vector<char32_t>>;
+// Characters that a source relates, each pair both ways round.
+using Pairs = std::set<std::pair<char32_t, char32_t>>;
+
+// Calls `line` with each line of the text, without its line end (LF or CR LF).
+void each_line(const std::string& text, const std::function<void(const std::string&)>& line);
+
+// A whole file; nullopt when it cannot be read.
+std::optional<std::string> read_file(const std::string& path);
+
+// "U+4E18" (a Unihan code point), nullopt for anything else.
+std::optional<char32_t> parse_unihan_code(const std::string& text);
 
 // UTF-8 text to code points; nullopt if it is not well formed.
 std::optional<std::u32string> decode_utf8(const std::string& s);
@@ -23,6 +37,12 @@ std::string encode_utf8(char32_t c);
 // cannot be read.
 std::optional<Dict> read_opencc_dict(const std::string& path);
 Dict read_opencc_text(const std::string& text);
+
+// The characters an OpenCC dictionary turns into one another: each key and
+// each of its values of the same length, character by character (a phrase
+// dictionary's "钟表<TAB>鐘錶" relates 钟 and 鐘, 表 and 錶).
+Pairs read_opencc_pairs_text(const std::string& text);
+std::optional<Pairs> read_opencc_pairs(const std::string& path);
 
 // For each value of a dictionary, the keys that list it, the keys that list it
 // earlier first, then in code point order.

@@ -20,6 +20,14 @@ which some source names a counterpart. Needs iconv (glibc), opencc (Debian:
 opencc, libopencc-data) and unicode-data. Takes a few seconds.
 
     tools/gen_gb2big/compare_with_opencc.py [data/GB2BIG.TAB [data/GB2BIG.txt]]
+
+With --agreement, it measures instead how often the table's answer is the
+character OpenCC's phrase-level conversion gives (s2tw for GB to BIG5, tw2s
+for BIG5 to GB) in real text, hanzi by hanzi, beside the best that any single
+answer per character could reach on that text, and lists the characters
+where the table's answer is not that best one:
+
+    tools/gen_gb2big/compare_with_opencc.py --agreement TEXT.gb TEXT.big5 [data/GB2BIG.TAB]
 """
 import bz2
 import ctypes
@@ -29,8 +37,12 @@ import subprocess
 import sys
 
 root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-path = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "data", "GB2BIG.TAB")
-dump_path = sys.argv[2] if len(sys.argv) > 2 else os.path.join(os.path.dirname(path), "GB2BIG.txt")
+agreement = sys.argv[1:2] == ["--agreement"]
+texts, args = (sys.argv[2:4], sys.argv[4:]) if agreement else ([], sys.argv[1:])
+if agreement and len(texts) != 2:
+    sys.exit("usage: compare_with_opencc.py --agreement TEXT.gb TEXT.big5 [GB2BIG.TAB]")
+path = args[0] if args else os.path.join(root, "data", "GB2BIG.TAB")
+dump_path = args[1] if len(args) > 1 else os.path.join(os.path.dirname(path), "GB2BIG.txt")
 ucd = os.environ.get("UNICODE_DATA_DIR", "/usr/share/unicode")
 data = open(path, "rb").read()
 words = [data[i] * 256 + data[i + 1] for i in range(0, len(data) - 1, 2)]
@@ -203,10 +215,52 @@ def compare(title, direction, codes_chars, answers, target, configs, variants, b
             print("   ", line)
 
 
+def agree(title, text, config, answers, source, target):
+    """The share of hanzi whose answer is OpenCC's character at that place, and
+    the best share one answer per character could reach (a character OpenCC
+    writes outside the target chart is no answer any table could give)."""
+    to_char, to_code = target
+    answer_of = {}
+    for code, char in source[0].items():
+        if code in answers and answers[code] in to_char:
+            answer_of[char] = to_char[answers[code]]
+    theirs = subprocess.run(["opencc", "-c", config], input=text.encode(), capture_output=True,
+                            check=True).stdout.decode()
+    counts, total, agreed = {}, 0, 0
+    for ours, reference in zip(text.split("\n"), theirs.split("\n")):
+        if len(ours) != len(reference):
+            continue  # a conversion that changed the length cannot be compared by place
+        for char, right in zip(ours, reference):
+            if not "\u4e00" <= char <= "\u9fff":
+                continue
+            total += 1
+            agreed += answer_of.get(char) == right
+            if right in to_code:
+                counts.setdefault(char, {}).setdefault(right, 0)
+                counts[char][right] += 1
+    best = sum(max(c.values()) for c in counts.values())
+    print(f"{title}: {total} hanzi, the table agrees on {100 * agreed / total:.3f}%, "
+          f"the best single answers on {100 * best / total:.3f}% "
+          f"(a gap of {100 * (best - agreed) / total:.3f}%)")
+    losses = []
+    for char, c in counts.items():
+        right = max(c, key=c.get)
+        if answer_of.get(char) != right:
+            losses.append((c[right] - c.get(answer_of.get(char), 0), char, right))
+    for lost, char, right in sorted(l for l in losses if l[0] > 0)[::-1][:20]:
+        print(f"    {char}: table {answer_of.get(char, '(none)')}, best {right}, {lost} more")
+
+
 gb_grid = [l * 256 + t for l in list(range(0xA1, 0xAA)) + list(range(0xB0, 0xF8)) for t in range(0xA1, 0xFF)]
 big5_grid = [l * 256 + t for l in range(0xA1, 0xFA) for t in list(range(0x40, 0x7F)) + list(range(0xA1, 0xFF))]
 gb = chart("GB2312", gb_grid)
 big5 = chart("BIG5", big5_grid, extension="BIG5-HKSCS")
+if agreement:
+    gb_text = open(texts[0], "rb").read().decode("gb2312", errors="ignore").replace("\r", "")
+    big5_text = open(texts[1], "rb").read().decode("big5hkscs", errors="ignore").replace("\r", "")
+    agree("GB to BIG5 (s2tw)", gb_text, "s2tw", forward, gb, big5)
+    agree("BIG5 to GB (tw2s)", big5_text, "tw2s", reverse, big5, gb)
+    sys.exit(0)
 variants, base, listed = unihan_variants(), presentation_bases(), listed_sources()
 compare("GB to BIG5", "GB>BIG5", sorted(gb[0].items()), forward, big5, ["s2tw", "s2t"],
         variants, base, listed)

@@ -3,26 +3,33 @@
 // it. regenerate.sh beside this file is the one command that runs it:
 //
 //   gen_gb2big ST.txt TS.txt TWVariants.txt TWVariantsRev.txt
-//              Unihan_Variants.txt UnicodeData.txt OUT.TAB OUT.txt
+//              STPhrases.txt TSPhrases.txt Unihan_Variants.txt
+//              Unihan_Readings.txt UnicodeData.txt use.txt OUT.TAB OUT.txt
 //
-// (OpenCC's character dictionaries as opencc_dict writes them as text, and
-// two files of the Unicode Character Database.) The code charts are the
-// system's iconv: GB2312, BIG5, and BIG5-HKSCS for BIG5's extension block
-// C6A1-C8FE, which plain BIG5 reads as private-use characters.
+// (OpenCC's character and phrase dictionaries as opencc_dict writes them as
+// text, three files of the Unicode Character Database, and use.txt: a word
+// list with the words' frequencies and their conversions by OpenCC's phrase
+// dictionaries, see use_counts.h.) The code charts are the system's iconv:
+// GB2312, BIG5, and BIG5-HKSCS for BIG5's extension block C6A1-C8FE, which
+// plain BIG5 reads as private-use characters.
 //
 // Each character is given its counterpart by the first source that has one,
 // in this order (a later source never changes an earlier answer):
-//  1. OpenCC: the most common traditional form (its Taiwan variant first), or
-//     the simplified form (Taiwan variants undone first); else the character
+//  1. OpenCC: the traditional forms (their Taiwan variants first), or the
+//     simplified forms (Taiwan variants undone first); else the character
 //     itself, or a simplified character one of whose traditional forms it is;
 //     two marks that the charts number differently (middle dot, dash);
 //  2. the same, with BIG5's extension block (kana, Cyrillic, numbered signs);
-//  3. Unihan's variants (traditional and simplified, Z, semantic);
+//  3. Unihan's variants (traditional and simplified, Z, and the semantic ones
+//     that mean the same, see meanings.h);
 //  4. the other presentation forms of the character (small, vertical,
 //     full-width, half-width);
 //  5. near-equivalent marks and box-drawing pieces of the same shape;
 //  6. a GB character that is still without one takes the first BIG5
 //     character that maps back to it.
+// Where a source gives several different characters, the one most often right
+// in real text wins (use.txt's counts, recorded beside the answer in the
+// dump); on a tie, or with no count, the first in the source's order.
 // The records come in an order in which the scan of the lookups finds exactly
 // those answers: one GB code's BIG5 characters in records of at most four, and
 // the record holding a BIG5 code's own answer before any record that names
@@ -56,6 +63,7 @@ using zt::Code;
 struct Answer {
   Code code;
   std::string source;
+  std::string evidence;  // how often each answer was the right one, where there was a choice
 };
 using Answers = std::map<Code, Answer>;
 
@@ -104,13 +112,16 @@ Charts read_charts() {
 
 using CandidatesOf = std::function<Candidates(const Sources&, char32_t)>;
 
-// One source's answers for the characters of `from` that have none yet.
+// One source's answers for the characters of `from` that have none yet: of
+// several, the one most often right in real text.
 void fill(Answers& answers, const std::map<Code, char32_t>& from, const Chart& to,
-          const Sources& src, const CandidatesOf& candidates_of) {
+          const Sources& src, const CandidatesOf& candidates_of, const gen_gb2big::Counts& use) {
   for (const auto& [code, c] : from) {
     if (answers.count(code)) continue;
-    if (const auto found = gen_gb2big::first_in(to, candidates_of(src, c)))
-      answers[code] = {found->first, found->second};
+    const auto counts = use.find(c);
+    if (const auto found = gen_gb2big::most_used_in(
+            to, candidates_of(src, c), counts == use.end() ? nullptr : &counts->second))
+      answers[code] = {found->code, found->source, found->evidence};
   }
 }
 
@@ -122,8 +133,10 @@ struct Choice {
 Choice choose(const Sources& src, const Charts& charts) {
   Choice choice;
   // 1. OpenCC and the plain charts: what the table has always answered.
-  fill(choice.forward, charts.gb.to_unicode, charts.big5, src, gen_gb2big::opencc_traditional);
-  fill(choice.reverse, charts.big5.to_unicode, charts.gb, src, gen_gb2big::opencc_simplified);
+  fill(choice.forward, charts.gb.to_unicode, charts.big5, src, gen_gb2big::opencc_traditional,
+       src.use.forward);
+  fill(choice.reverse, charts.big5.to_unicode, charts.gb, src, gen_gb2big::opencc_simplified,
+       src.use.reverse);
   // 2. to 5., with BIG5's extension block read.
   const std::vector<std::pair<CandidatesOf, CandidatesOf>> stages = {
       {gen_gb2big::opencc_traditional, gen_gb2big::opencc_simplified},
@@ -132,13 +145,15 @@ Choice choose(const Sources& src, const Charts& charts) {
       {gen_gb2big::near_marks_gb_to_big5, gen_gb2big::near_marks_big5_to_gb},
   };
   for (const auto& [traditional, simplified] : stages) {
-    fill(choice.forward, charts.gb.to_unicode, charts.big5_extended, src, traditional);
-    fill(choice.reverse, charts.big5_extended.to_unicode, charts.gb, src, simplified);
+    fill(choice.forward, charts.gb.to_unicode, charts.big5_extended, src, traditional,
+         src.use.forward);
+    fill(choice.reverse, charts.big5_extended.to_unicode, charts.gb, src, simplified,
+         src.use.reverse);
   }
   // 6. The first BIG5 character that maps back.
   for (const auto& [code, answer] : choice.reverse)
     if (!choice.forward.count(answer.code))
-      choice.forward[answer.code] = {code, "back:" + answer.source};
+      choice.forward[answer.code] = {code, "back:" + answer.source, ""};
   // The source names the extension block where its character was read there.
   for (auto& [code, answer] : choice.forward)
     if (charts.extension.count(answer.code)) answer.source = "hkscs:" + answer.source;
@@ -206,6 +221,10 @@ std::string shown(char32_t c) {
   return gen_gb2big::encode_utf8(c);
 }
 
+std::string with_evidence(const Answer& answer) {
+  return answer.evidence.empty() ? answer.source : answer.source + "  " + answer.evidence;
+}
+
 // What XLATE's lookups give on the table, with the source of each answer.
 std::string dump(const xlate::G2BCODE& table, const Choice& choice, const Charts& charts) {
   std::ostringstream out;
@@ -222,13 +241,15 @@ std::string dump(const xlate::G2BCODE& table, const Choice& choice, const Charts
          "#   box:LINES   a box-drawing piece of the same shape in other lines\n"
          "#   back:     a GB character taking the first BIG5 character that maps to it\n"
          "#   none      no counterpart: the white square\n"
+         "#   use:      where the sources gave several answers, each with the number of\n"
+         "#             times it was the right one in real text (use.txt), the chosen first\n"
          "# direction code char  code char  source\n";
   for (const auto& [code, c] : charts.gb.to_unicode) {
     Code answer = code;
     out << "GB>BIG5 " << hex(code) << ' ' << shown(c) << "  ";
     if (table.G2B(answer) == 0)
       out << hex(answer) << ' ' << shown(charts.big5_extended.to_unicode.at(answer)) << "  "
-          << choice.forward.at(code).source << "\n";
+          << with_evidence(choice.forward.at(code)) << "\n";
     else
       out << "none\n";
   }
@@ -237,7 +258,7 @@ std::string dump(const xlate::G2BCODE& table, const Choice& choice, const Charts
     out << "BIG5>GB " << hex(code) << ' ' << shown(c) << "  ";
     if (table.B2G(answer) == 0)
       out << hex(answer) << ' ' << shown(charts.gb.to_unicode.at(answer)) << "  "
-          << choice.reverse.at(code).source << "\n";
+          << with_evidence(choice.reverse.at(code)) << "\n";
     else
       out << "none\n";
   }
@@ -316,9 +337,10 @@ void verify(const xlate::G2BCODE& table, const Choice& choice) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 9) {
+  if (argc != 13) {
     std::cerr << "usage: gen_gb2big ST.txt TS.txt TWVariants.txt TWVariantsRev.txt "
-                 "Unihan_Variants.txt UnicodeData.txt OUT.TAB OUT.txt\n";
+                 "STPhrases.txt TSPhrases.txt Unihan_Variants.txt Unihan_Readings.txt "
+                 "UnicodeData.txt use.txt OUT.TAB OUT.txt\n";
     return 2;
   }
   Sources src;
@@ -326,8 +348,16 @@ int main(int argc, char** argv) {
   src.ts = need(gen_gb2big::read_opencc_dict(argv[2]), argv[2]);
   src.tw = need(gen_gb2big::read_opencc_dict(argv[3]), argv[3]);
   src.tw_rev = need(gen_gb2big::read_opencc_dict(argv[4]), argv[4]);
-  src.unihan = need(gen_gb2big::read_unihan_variants(argv[5]), argv[5]);
-  src.unicode = need(gen_gb2big::read_unicode_data(argv[6]), argv[6]);
+  for (const int phrases : {5, 6}) {
+    const auto pairs = need(gen_gb2big::read_opencc_pairs(argv[phrases]), argv[phrases]);
+    src.related.insert(pairs.begin(), pairs.end());
+  }
+  src.unihan = need(gen_gb2big::read_unihan_variants(argv[7]), argv[7]);
+  const auto marked = need(gen_gb2big::read_marked_same(argv[7]), argv[7]);
+  src.related.insert(marked.begin(), marked.end());
+  src.readings = need(gen_gb2big::read_readings(argv[8]), argv[8]);
+  src.unicode = need(gen_gb2big::read_unicode_data(argv[9]), argv[9]);
+  src.use = need(gen_gb2big::read_use(argv[10]), argv[10]);
   gen_gb2big::complete(src);
   const Charts charts = read_charts();
 
@@ -344,8 +374,8 @@ int main(int argc, char** argv) {
   xlate::G2BCODE table;
   table.load(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
   verify(table, choice);
-  write_file(argv[7], bytes);
-  write_file(argv[8], dump(table, choice, charts));
+  write_file(argv[11], bytes);
+  write_file(argv[12], dump(table, choice, charts));
   const auto markers =
       static_cast<std::size_t>(std::count(words.begin(), words.end(), zt::kNoCharacter));
   report(table, choice, charts, bytes.size(), gb_codes, markers - 2);

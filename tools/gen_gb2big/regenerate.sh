@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Regenerates data/GB2BIG.TAB and its dump data/GB2BIG.txt (every answer with
 # the source that gave it) from the system's iconv charts, OpenCC's character
-# dictionaries (Debian: opencc and libopencc1.1) and the Unicode Character
-# Database (Debian: unicode-data), records the packages' versions in
-# data/GB2BIG.versions, and prints the table's coverage.
+# and phrase dictionaries (Debian: opencc, libopencc1.1, libopencc-data), the
+# Unicode Character Database (Debian: unicode-data) and the word frequencies
+# of jieba's dictionary (Debian: python3-jieba), records the packages' versions
+# in data/GB2BIG.versions, and prints the table's coverage.
 #
 #   tools/gen_gb2big/regenerate.sh                 build gen_gb2big in build/, write the files
 #   tools/gen_gb2big/regenerate.sh --check [GEN]   regenerate into a temporary folder and compare
+#
+# The word list weighs the choices between several answers: each word is
+# converted by OpenCC as a phrase, to traditional Chinese (Taiwan, s2tw) and
+# back (tw2s), and each character's answers are counted with the word's
+# frequency (use.txt, see use_counts.h).
 #
 # Exit 77 (a skipped test) when a data package is missing, or when --check runs
 # with other versions of them than the table was made from: other data makes
@@ -22,25 +28,38 @@ gen=${1:-}
 dicts=${OPENCC_DICT_DIR:-/usr/share/opencc}
 ucd=${UNICODE_DATA_DIR:-/usr/share/unicode}
 recorded=$root/data/GB2BIG.versions
+words=${JIEBA_DICT:-/usr/lib/python3/dist-packages/jieba/dict.txt}
 
 skip() {
   echo "skipped: $*" >&2
   exit 77
 }
 
+dictionaries=(STCharacters TSCharacters TWVariants TWVariantsRev STPhrases TSPhrases)
 command -v opencc_dict >/dev/null || skip "opencc_dict is not installed (Debian package opencc)"
-for name in STCharacters TSCharacters TWVariants TWVariantsRev; do
+command -v opencc >/dev/null || skip "opencc is not installed (Debian package opencc)"
+for name in "${dictionaries[@]}"; do
   [ -f "$dicts/$name.ocd2" ] || skip "$dicts/$name.ocd2 is missing (Debian package libopencc1.1)"
 done
+for config in s2tw tw2s; do
+  [ -f "$dicts/$config.json" ] || skip "$dicts/$config.json is missing (Debian package libopencc-data)"
+done
+[ -f "$words" ] || skip "$words is missing (Debian package python3-jieba)"
 [ -f "$ucd/UnicodeData.txt" ] || skip "$ucd/UnicodeData.txt is missing (Debian package unicode-data)"
-if [ -f "$ucd/Unihan_Variants.txt" ]; then
-  unihan=(cat "$ucd/Unihan_Variants.txt")
-elif [ -f "$ucd/Unihan_Variants.txt.bz2" ]; then
-  command -v bzcat >/dev/null || skip "bzcat is not installed (Debian package bzip2)"
-  unihan=(bzcat "$ucd/Unihan_Variants.txt.bz2")
-else
-  skip "$ucd/Unihan_Variants.txt is missing (Debian package unicode-data)"
-fi
+# unihan NAME: the command that writes Unihan_NAME.txt (Debian ships it compressed).
+unihan() {
+  if [ -f "$ucd/Unihan_$1.txt" ]; then
+    cat "$ucd/Unihan_$1.txt"
+  else
+    bzcat "$ucd/Unihan_$1.txt.bz2"
+  fi
+}
+for name in Variants Readings; do
+  [ -f "$ucd/Unihan_$name.txt" ] || [ -f "$ucd/Unihan_$name.txt.bz2" ] ||
+    skip "$ucd/Unihan_$name.txt is missing (Debian package unicode-data)"
+  [ -f "$ucd/Unihan_$name.txt" ] || command -v bzcat >/dev/null ||
+    skip "bzcat is not installed (Debian package bzip2)"
+done
 
 # The versions of the data: iconv's charts come with libc6, recorded by its
 # upstream version (Debian's security updates renumber the package, never its
@@ -49,7 +68,7 @@ fi
 versions() {
   command -v dpkg-query >/dev/null || return 1
   echo "libc6 $(dpkg-query -W -f='${source:Upstream-Version}' libc6)"
-  for package in libopencc1.1 opencc unicode-data; do
+  for package in libopencc1.1 libopencc-data opencc unicode-data python3-jieba; do
     echo "$package $(dpkg-query -W -f='${Version}' "$package")"
   done
 }
@@ -70,13 +89,21 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for name in STCharacters TSCharacters TWVariants TWVariantsRev; do
+for name in "${dictionaries[@]}"; do
   opencc_dict -i "$dicts/$name.ocd2" -o "$work/$name.txt" -f ocd2 -t text
 done
-"${unihan[@]}" >"$work/Unihan_Variants.txt"
+unihan Variants >"$work/Unihan_Variants.txt"
+unihan Readings >"$work/Unihan_Readings.txt"
+# use.txt: word, frequency, the word in traditional Chinese, and back.
+cut -d' ' -f1 "$words" >"$work/words"
+cut -d' ' -f2 "$words" >"$work/frequencies"
+opencc -c "$dicts/s2tw.json" -i "$work/words" -o "$work/traditional"
+opencc -c "$dicts/tw2s.json" -i "$work/traditional" -o "$work/back"
+paste "$work/words" "$work/frequencies" "$work/traditional" "$work/back" >"$work/use.txt"
 "$gen" "$work/STCharacters.txt" "$work/TSCharacters.txt" "$work/TWVariants.txt" \
-  "$work/TWVariantsRev.txt" "$work/Unihan_Variants.txt" "$ucd/UnicodeData.txt" \
-  "$work/GB2BIG.TAB" "$work/GB2BIG.txt"
+  "$work/TWVariantsRev.txt" "$work/STPhrases.txt" "$work/TSPhrases.txt" \
+  "$work/Unihan_Variants.txt" "$work/Unihan_Readings.txt" "$ucd/UnicodeData.txt" \
+  "$work/use.txt" "$work/GB2BIG.TAB" "$work/GB2BIG.txt"
 
 if [ $check -eq 1 ]; then
   status=0
