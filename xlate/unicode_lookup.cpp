@@ -1,8 +1,10 @@
 // The lookups over the generated tables; the reverse ones are built once,
 // at their first use, as one flat array for the Basic Multilingual Plane
 // (where every character of both sets lies).
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 
 #include "unicode_maps.h"
 
@@ -16,14 +18,17 @@ unsigned trail_index(unsigned trail) {
 }
 
 Reverse reverse_of(const std::uint16_t* forward, std::size_t size, unsigned first_lead,
-                   unsigned trails, unsigned (*trail_at)(unsigned)) {
+                   unsigned trails, unsigned (*trail_at)(unsigned),
+                   std::span<const std::uint16_t> one_way) {
   Reverse reverse{};
   // Backwards, so that a character with two codes gets the first.
   for (std::size_t k = size; k-- > 0;) {
     if (forward[k] == 0) continue;
     const unsigned lead = first_lead + static_cast<unsigned>(k / trails);
     const unsigned trail = trail_at(static_cast<unsigned>(k % trails));
-    reverse[forward[k]] = static_cast<std::uint16_t>(lead << 8 | trail);
+    const auto code = static_cast<std::uint16_t>(lead << 8 | trail);
+    if (std::find(one_way.begin(), one_way.end(), code) != one_way.end()) continue;
+    reverse[forward[k]] = code;
   }
   return reverse;
 }
@@ -49,14 +54,15 @@ std::uint16_t big5_to_unicode(unsigned lead, unsigned trail) {
 }
 
 std::uint16_t unicode_to_gb(char32_t c) {
-  static const Reverse reverse =
-      reverse_of(kGbToUnicode, std::size(kGbToUnicode), kGbFirst, kGbTrails, gb_trail);
+  static const Reverse reverse = reverse_of(kGbToUnicode, std::size(kGbToUnicode), kGbFirst,
+                                            kGbTrails, gb_trail, {kGbOneWay, kGbOneWaySize});
   return c < reverse.size() ? reverse[c] : 0;
 }
 
 std::uint16_t unicode_to_big5(char32_t c) {
-  static const Reverse reverse = reverse_of(kBig5ToUnicode, std::size(kBig5ToUnicode),
-                                            kBig5FirstLead, kBig5Trails, big5_trail);
+  static const Reverse reverse =
+      reverse_of(kBig5ToUnicode, std::size(kBig5ToUnicode), kBig5FirstLead, kBig5Trails, big5_trail,
+                 {kBig5OneWay, kBig5OneWaySize});
   return c < reverse.size() ? reverse[c] : 0;
 }
 

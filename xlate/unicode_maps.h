@@ -3,6 +3,7 @@
 // lookups built from them. Single bytes below 0x80 are ASCII in both sets.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace xlate::unicode_maps {
@@ -17,6 +18,13 @@ extern const std::uint16_t kGbToUnicode[94 * 94];
 inline constexpr unsigned kBig5FirstLead = 0x81;
 inline constexpr unsigned kBig5Trails = 63 + 94;
 extern const std::uint16_t kBig5ToUnicode[126 * 157];
+
+// Codes read as a character that has another code, the one written for it
+// (the lists end with a 0).
+extern const std::uint16_t kGbOneWay[];
+extern const std::size_t kGbOneWaySize;
+extern const std::uint16_t kBig5OneWay[];
+extern const std::size_t kBig5OneWaySize;
 
 // A code's character, or 0 when the code has none.
 std::uint16_t gb_to_unicode(unsigned lead, unsigned trail);

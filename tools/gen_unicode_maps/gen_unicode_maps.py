@@ -7,7 +7,8 @@ characters, from glibc's charmaps (Debian package libc6, or locales:
   tools/gen_unicode_maps/gen_unicode_maps.py --check    compare with the committed file
 
 The charmaps' single bytes are ASCII (0x00 to 0x7F) in both sets and are not
-tabled. --check exits 77 (a skipped test) when the charmaps are missing or come
+tabled. A code marked %IRREVERSIBLE% is read as its character but never
+written for it (the character has another code): it goes to a list of its own. --check exits 77 (a skipped test) when the charmaps are missing or come
 from another glibc than the one recorded in the file's first lines: other data
 makes another file, which is no fault of the committed one.
 """
@@ -45,14 +46,17 @@ def two_byte_codes(name):
     path = os.path.join(CHARMAPS, name + ".gz")
     if not os.path.exists(path):
         skip(path + " is missing (Debian package libc6 or locales)")
-    codes = {}
+    codes, one_way = {}, []
+    pattern = r"(%IRREVERSIBLE%)?<U([0-9A-Fa-f]{4,6})>\s+/x([0-9a-f]{2})/x([0-9a-f]{2})\s"
     with gzip.open(path, "rt", encoding="latin-1") as charmap:
         for line in charmap:
-            found = re.match(r"<U([0-9A-Fa-f]{4,6})>\s+/x([0-9a-f]{2})/x([0-9a-f]{2})\s", line)
-            if found:
-                code = int(found.group(2), 16) << 8 | int(found.group(3), 16)
-                codes.setdefault(code, int(found.group(1), 16))
-    return codes
+            found = re.match(pattern, line)
+            if found and int(found.group(3), 16) >= 0x80:
+                code = int(found.group(3), 16) << 8 | int(found.group(4), 16)
+                codes.setdefault(code, int(found.group(2), 16))
+                if found.group(1):
+                    one_way.append(code)
+    return codes, sorted(one_way)
 
 
 def table(name, codes, leads, trails):
@@ -65,9 +69,20 @@ def table(name, codes, leads, trails):
     return lines
 
 
+def one_way_list(name, codes):
+    # Never empty: a C++ array needs an element (0 is no code).
+    lines = ["const std::uint16_t %s[%d] = {" % (name, len(codes) + 1)]
+    values = ["0x%04X" % c for c in codes] + ["0"]
+    for k in range(0, len(values), 12):
+        lines.append("    " + ", ".join(values[k:k + 12]) + ",")
+    lines.append("};")
+    lines.append("const std::size_t %sSize = %d;" % (name, len(codes) + 1))
+    return lines
+
+
 def generate(version):
-    gb = two_byte_codes("GB2312")
-    big5 = two_byte_codes("BIG5")
+    gb, gb_one_way = two_byte_codes("GB2312")
+    big5, big5_one_way = two_byte_codes("BIG5")
     for codes in (gb, big5):
         if any(u > 0xFFFF or u == 0 for u in codes.values()):
             sys.exit("a charmap maps a two-byte code outside the Basic Multilingual Plane")
@@ -83,6 +98,10 @@ def generate(version):
     out += table("kGbToUnicode", gb, GB_LEADS, GB_TRAILS)
     out.append("")
     out += table("kBig5ToUnicode", big5, BIG5_LEADS, BIG5_TRAILS)
+    out.append("")
+    out += one_way_list("kGbOneWay", gb_one_way)
+    out.append("")
+    out += one_way_list("kBig5OneWay", big5_one_way)
     out += ["// clang-format on", "", "}  // namespace xlate::unicode_maps", ""]
     return "\n".join(out)
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -101,7 +102,23 @@ TEST(UnicodeCodecs, StopAtFirstWritesNothingAfterIt) {
   EXPECT_EQ(from_utf8.misses().first, 1u);
 }
 
-// Every code of each set to UTF-8 and back gives the code again.
+// A code read as a character that has another code, the one written for it.
+bool read_one_way(TwoByteSet set, unsigned lead, unsigned trail) {
+  const std::uint16_t* list =
+      set == TwoByteSet::Gb ? unicode_maps::kGbOneWay : unicode_maps::kBig5OneWay;
+  const std::size_t size =
+      set == TwoByteSet::Gb ? unicode_maps::kGbOneWaySize : unicode_maps::kBig5OneWaySize;
+  return std::find(list, list + size, lead << 8 | trail) != list + size;
+}
+
+TEST(UnicodeCodecs, ACodeReadOneWayIsWrittenAsTheOther) {
+  TwoByteToUtf8 there(TwoByteSet::Big5);
+  EXPECT_EQ(run_coder(there, "\xA2\xCC\xA4\x51", 64), "\xE5\x8D\x81\xE5\x8D\x81");  // ten, twice
+  Utf8ToTwoByte back(TwoByteSet::Big5);
+  EXPECT_EQ(run_coder(back, "\xE5\x8D\x81", 64), "\xA4\x51");
+}
+
+// Every other code of each set to UTF-8 and back gives the code again.
 TEST(UnicodeCodecs, EveryCodeGoesBothWays) {
   for (const TwoByteSet set : {TwoByteSet::Gb, TwoByteSet::Big5}) {
     std::string codes;
@@ -109,7 +126,7 @@ TEST(UnicodeCodecs, EveryCodeGoesBothWays) {
       for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
         const std::uint16_t c = set == TwoByteSet::Gb ? unicode_maps::gb_to_unicode(lead, trail)
                                                       : unicode_maps::big5_to_unicode(lead, trail);
-        if (c == 0) continue;
+        if (c == 0 || read_one_way(set, lead, trail)) continue;
         codes += static_cast<char>(lead);
         codes += static_cast<char>(trail);
       }
