@@ -6,6 +6,7 @@
 // old dictionary and registry as they were.
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "banner.h"
@@ -16,6 +17,7 @@
 #include "imtab2_help.h"
 #include "phrase_dictionary.h"
 #include "program_end.h"
+#include "quiet_form.h"
 
 namespace imtab2 {
 namespace {
@@ -98,6 +100,7 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
 
 int main(int argc, char** argv) {
   if (const auto code = zt::answer_help_or_version(argc, argv, imtab2::kProgramInfo)) return *code;
+  if (argc > 1 && std::string_view(argv[1]) == "-q") return imtab2::run_quiet(argc, argv);
   zt::opening_sequence({std::string("IMTAB2.EXE Version 1.2 -- ") + std::string(zt::kMakerNotice),
                         "Warning: IMTAB2.EXE do not have sorting ability!"});
   if (argc != 3) {

@@ -18,6 +18,7 @@
 #include "exit_codes.h"
 #include "file_cutter.h"
 #include "files.h"
+#include "filter_messages.h"
 #include "g2b_code.h"
 #include "gb_big5_loops.h"
 #include "hz_decoder.h"
@@ -36,16 +37,13 @@ constexpr std::string_view kTry = "Try 'XLATE --help' for more information.\n";
 
 // "XLATE: NAME: reason" on standard error.
 void complain(const std::string& name, const std::string& reason) {
-  const std::string line = "XLATE: " + name + ": " + reason + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
+  zt::complain("XLATE", name, reason);
 }
 
-std::string reason_of(int error, std::string_view fallback) {
-  return error != 0 ? std::string(std::strerror(error)) : std::string(fallback);
-}
+using zt::reason_of;
 
 std::string shown(const std::string& name) {
-  return name == "-" ? "standard input" : name;
+  return zt::shown_name(name);
 }
 
 // The set whose codes a conversion looks up, for the messages.
