@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "charcodes.h"
+#include "coder_pump.h"
 #include "g2b_code.h"
 #include "unicode_codecs.h"
 #include "ztx_document.h"
@@ -87,6 +88,17 @@ class Chain {
     }
   }
   static constexpr bool kCountsInput = Counting<First> && counts_its_input<First>();
+  // Fresh where the first stage is fresh, when the second is then fresh too.
+  Chain fresh() const requires Splittable<First> && Splittable<Second> {
+    return Chain(first_.fresh(), second_.fresh());
+  }
+  std::size_t fresh_from(std::span<const unsigned char> bytes,
+                         std::size_t from) const requires Splittable<First> && Splittable<Second> {
+    return first_.fresh_from(bytes, from);
+  }
+  bool is_fresh() const requires Splittable<First> && Splittable<Second> {
+    return first_.is_fresh() && second_.is_fresh();
+  }
 
  private:
   First first_;
@@ -165,7 +177,9 @@ class AfterHead {
 // Menu entries 2 and 3 with their characters that had no code counted: the
 // bytes are read as the entry reads them, and a code the table does not
 // answer is counted at the offset of its first byte. With stop_at_first the
-// coder is given nothing from the first one on.
+// coder is given nothing from the first one on. Fresh where the entry's
+// coder is: a character starts there and the count's reader has no lead
+// byte pending either.
 template <class Coder>
 class Counted {
  public:
@@ -180,19 +194,29 @@ class Counted {
         stop_(stop_at_first) {}
   static constexpr std::size_t max_output(std::size_t n) { return Coder::max_output(n); }
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out) {
-    if (stop_ && misses_.count != 0) return out;
+    if (stop_ && tally_.misses().count != 0) return out;
     const std::size_t taken = scan(bytes);
     return coder_.feed(bytes.first(taken), out);
   }
-  const Misses& misses() const { return misses_; }
+  const Misses& misses() const { return tally_.misses(); }
+  Counted fresh() const {
+    Counted fresh(coder_.fresh(), *table_, way_, ztx_, stop_);
+    fresh.header_left_ = 0;
+    return fresh;
+  }
+  std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const {
+    return coder_.fresh_from(bytes, from);
+  }
+  bool is_fresh() const { return coder_.is_fresh() && !has_lead_ && header_left_ == 0; }
 
  private:
   // Counts the bytes' misses; with stop_, the bytes before the first.
   std::size_t scan(std::span<const unsigned char> bytes) {
     const unsigned char lead_from = way_ == Way::GbToBig5 ? zt::kLeadByte : 0xA1;
+    const std::uint64_t base = tally_.offset();
+    std::size_t taken = bytes.size();
     for (std::size_t k = 0; k < bytes.size(); ++k) {
       const unsigned char b = bytes[k];
-      const std::uint64_t at = offset_++;
       if (header_left_ != 0) {
         --header_left_;
       } else if (has_lead_) {
@@ -201,15 +225,19 @@ class Counted {
         if (ztx_) zt::ZTXTOGB(code);
         const int missing = way_ == Way::GbToBig5 ? table_->G2B(code) : table_->B2G(code);
         if (missing != 0) {
-          misses_.add(at - 1);
-          if (stop_) return k == 0 ? 0 : k - 1;
+          tally_.add(base + k - 1);
+          if (stop_) {
+            taken = k == 0 ? 0 : k - 1;
+            break;
+          }
         }
       } else if (b >= lead_from) {
         has_lead_ = true;
         lead_ = b;
       }
     }
-    return bytes.size();
+    tally_.read(bytes.size());
+    return taken;
   }
   Coder coder_;
   const G2BCODE* table_;
@@ -219,8 +247,7 @@ class Counted {
   bool stop_;
   bool has_lead_ = false;
   unsigned char lead_ = 0;
-  std::uint64_t offset_ = 0;
-  Misses misses_;
+  MissTally tally_;
 };
 
 }  // namespace xlate

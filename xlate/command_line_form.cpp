@@ -1,6 +1,7 @@
 #include "command_line_form.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -168,20 +169,53 @@ std::optional<InputFile> open_input(const std::string& name) {
   return in;
 }
 
-// The output: standard output, or the named file replaced through a
-// temporary (a new name is made only when the conversion is complete).
-std::optional<OutputFile> open_output(const std::string& name, const InputFile& in,
-                                      bool no_clobber) {
-  if (name == "-") return OutputFile::adopt(fcntl(1, F_DUPFD_CLOEXEC, 3));
-  if (no_clobber && zt::file_exists(name)) {
+// A new output's name, removed unless the run keeps it: a run that fails
+// leaves no output (the name is removed only while it still leads to the
+// file this run made).
+class MadeName {
+ public:
+  explicit MadeName(std::string name) : name_(std::move(name)) {
+    struct stat st {};
+    if (lstat(name_.c_str(), &st) == 0) id_ = {st.st_dev, st.st_ino};
+  }
+  MadeName(const MadeName&) = delete;
+  MadeName& operator=(const MadeName&) = delete;
+  ~MadeName() {
+    struct stat st {};
+    if (!kept_ && id_ && lstat(name_.c_str(), &st) == 0 && std::pair(st.st_dev, st.st_ino) == *id_)
+      unlink(name_.c_str());
+  }
+  void keep() { kept_ = true; }
+
+ private:
+  std::string name_;
+  std::optional<std::pair<dev_t, ino_t>> id_;
+  bool kept_ = false;
+};
+
+struct Output {
+  std::optional<OutputFile> file;
+  std::unique_ptr<MadeName> made;  // a new name, until the run succeeds
+};
+
+// The output: standard output; a new name written in place (as cat writes
+// it; removed again if the run fails); an existing one replaced through a
+// temporary beside it once the conversion is complete.
+Output open_output(const std::string& name, const InputFile& in, bool no_clobber) {
+  if (name == "-") return {OutputFile::adopt(fcntl(1, F_DUPFD_CLOEXEC, 3)), nullptr};
+  const bool exists = zt::file_exists(name);
+  if (no_clobber && exists) {
     complain(name, "exists (not replaced: --no-clobber)");
-    return std::nullopt;
+    return {};
   }
   errno = 0;
-  auto out = OutputFile::create_apart_from(name, OutputFile::Mode::Replace, in);
+  auto out = OutputFile::create_apart_from(
+      name, exists ? OutputFile::Mode::Replace : OutputFile::Mode::Truncate, in);
   if (out.is_input) complain(name, "is the input file");
   if (!out.file && !out.is_input) complain(name, "cannot write: " + reason_of(errno, "refused"));
-  return std::move(out.file);
+  Output output{std::move(out.file), nullptr};
+  if (output.file && !exists) output.made = std::make_unique<MadeName>(name);
+  return output;
 }
 
 // A file outside every folder, gone when closed: where a strict run's output
@@ -256,14 +290,15 @@ bool convert_file(const std::string& in_name, const std::string& out_name, const
   // A strict run to standard output holds its output back until it is done.
   const bool held_back = route.strict && out_name == "-";
   int held = -1;
-  std::optional<OutputFile> out;
+  Output opened;
   if (held_back) {
     held = anonymous_file();
-    if (held >= 0) out = OutputFile::adopt(fcntl(held, F_DUPFD_CLOEXEC, 3));
+    if (held >= 0) opened.file = OutputFile::adopt(fcntl(held, F_DUPFD_CLOEXEC, 3));
     if (held < 0) complain("standard output", "no temporary file: " + reason_of(errno, ""));
   } else {
-    out = open_output(out_name, *in, s.no_clobber);
+    opened = open_output(out_name, *in, s.no_clobber);
   }
+  std::optional<OutputFile>& out = opened.file;
   if (!out) return false;
   const std::span<const unsigned char> first_bytes(head, head_size);
   const auto outcome = with_coder(route, table, [&](auto coder) {
@@ -292,6 +327,7 @@ bool convert_file(const std::string& in_name, const std::string& out_name, const
     return fail(shown(in_name), "no code in " + set + " for the character " + at);
   }
   if (!out->commit()) return fail(out_name == "-" ? "standard output" : out_name, "write error");
+  if (opened.made) opened.made->keep();
   if (held_back && !copy_to_standard_output(held)) {
     complain("standard output", "write error");
     return false;

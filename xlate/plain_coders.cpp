@@ -116,17 +116,35 @@ unsigned char* HzWithSoftBreaks::finish(unsigned char* out) {
   return close_run(out);
 }
 
+std::size_t HzWithSoftBreaks::fresh_from(std::span<const unsigned char> bytes,
+                                         std::size_t from) const {
+  for (std::size_t p = from < 2 ? 2 : from; p < bytes.size(); ++p) {
+    const unsigned char b = bytes[p - 1];
+    if ((b == zt::kLF || b == zt::kCR) && bytes[p - 2] < zt::kLeadByte) return p;
+  }
+  return bytes.size();
+}
+
+std::size_t Big5ToGbKeepingLineEnds::fresh_from(std::span<const unsigned char> bytes,
+                                                std::size_t from) const {
+  for (std::size_t p = from < 1 ? 1 : from; p < bytes.size(); ++p) {
+    if (bytes[p - 1] < 0xA1) return p;
+  }
+  return bytes.size();
+}
+
 unsigned char* Big5ToGbKeepingLineEnds::feed(std::span<const unsigned char> bytes,
                                              unsigned char* out) {
   constexpr unsigned char kBig5Lead = 0xA1;
+  std::uint64_t at = tally_.offset();
   for (const unsigned char b : bytes) {
-    if (stop_ && misses_.count != 0) break;
-    const std::uint64_t at = offset_++;
+    if (stop_ && tally_.misses().count != 0) break;
+    ++at;
     if (has_lead_) {
       has_lead_ = false;
       zt::Code code = zt::code_of(lead_, b);
       if (table_->B2G(code) != 0) {
-        misses_.add(at - 1);
+        tally_.add(at - 2);
         if (stop_) break;
       }
       *out++ = zt::high_byte(code);
@@ -138,6 +156,7 @@ unsigned char* Big5ToGbKeepingLineEnds::feed(std::span<const unsigned char> byte
       *out++ = b;
     }
   }
+  tally_.read(bytes.size());
   return out;
 }
 

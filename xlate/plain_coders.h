@@ -36,6 +36,10 @@ class HzWithSoftBreaks {
   static constexpr std::size_t max_output(std::size_t n) { return 6 * n + 8; }
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
   unsigned char* finish(unsigned char* out);
+  // After a single-byte line end the line is empty and no run is open.
+  HzWithSoftBreaks fresh() const { return HzWithSoftBreaks{}; }
+  std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
+  bool is_fresh() const { return count_ == 0 && !open_ && !has_lead_; }
 
  private:
   unsigned char* single(unsigned char b, unsigned char* out);
@@ -50,21 +54,24 @@ class HzWithSoftBreaks {
 // BIG5 text to GB through GB2BIG.TAB as menu entry 3 converts it, except
 // that LF, CR and TAB are copied as they are (entry 3 makes every line end a
 // CR and drops TABs). The characters with no code are counted.
+// After a byte below 0xA1 nothing is pending: the state of fresh().
 class Big5ToGbKeepingLineEnds {
  public:
   Big5ToGbKeepingLineEnds(const G2BCODE& table, bool stop_at_first)
       : table_(&table), stop_(stop_at_first) {}
   static constexpr std::size_t max_output(std::size_t n) { return n + 2; }
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
-  const Misses& misses() const { return misses_; }
+  const Misses& misses() const { return tally_.misses(); }
+  Big5ToGbKeepingLineEnds fresh() const { return Big5ToGbKeepingLineEnds(*table_, stop_); }
+  std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
+  bool is_fresh() const { return !has_lead_; }
 
  private:
   const G2BCODE* table_;
   bool stop_;
   bool has_lead_ = false;
   unsigned char lead_ = 0;
-  std::uint64_t offset_ = 0;
-  Misses misses_;
+  MissTally tally_;
 };
 
 }  // namespace xlate

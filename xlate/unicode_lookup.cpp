@@ -53,17 +53,25 @@ std::uint16_t big5_to_unicode(unsigned lead, unsigned trail) {
   return kBig5ToUnicode[(lead - kBig5FirstLead) * kBig5Trails + trail_index(trail)];
 }
 
-std::uint16_t unicode_to_gb(char32_t c) {
+const std::uint16_t* gb_codes() {
   static const Reverse reverse = reverse_of(kGbToUnicode, std::size(kGbToUnicode), kGbFirst,
                                             kGbTrails, gb_trail, {kGbOneWay, kGbOneWaySize});
-  return c < reverse.size() ? reverse[c] : 0;
+  return reverse.data();
 }
 
-std::uint16_t unicode_to_big5(char32_t c) {
+const std::uint16_t* big5_codes() {
   static const Reverse reverse =
       reverse_of(kBig5ToUnicode, std::size(kBig5ToUnicode), kBig5FirstLead, kBig5Trails, big5_trail,
                  {kBig5OneWay, kBig5OneWaySize});
-  return c < reverse.size() ? reverse[c] : 0;
+  return reverse.data();
+}
+
+std::uint16_t unicode_to_gb(char32_t c) {
+  return c < 0x10000 ? gb_codes()[c] : 0;
+}
+
+std::uint16_t unicode_to_big5(char32_t c) {
+  return c < 0x10000 ? big5_codes()[c] : 0;
 }
 
 }  // namespace xlate::unicode_maps

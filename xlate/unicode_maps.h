@@ -32,5 +32,9 @@ std::uint16_t big5_to_unicode(unsigned lead, unsigned trail);
 // A character's code (lead byte high), or 0 when the set has none.
 std::uint16_t unicode_to_gb(char32_t c);
 std::uint16_t unicode_to_big5(char32_t c);
+// The same as flat arrays of 0x10000 entries, one for each character of the
+// Basic Multilingual Plane (where every character of both sets lies).
+const std::uint16_t* gb_codes();
+const std::uint16_t* big5_codes();
 
 }  // namespace xlate::unicode_maps

@@ -183,6 +183,49 @@ TEST(CommandLineForm, CharactersWithNoCodeAreCountedOrStopAStrictRun) {
   EXPECT_EQ(t.err, "XLATE: standard input: no code in GB 2312 for the character at byte 1\n");
 }
 
+// The count of a long text converted a block at a time on several workers
+// is the count of its pieces.
+TEST(CommandLineForm, CountsHoldOverManyBlocks) {
+  Scratch dir;
+  // A piece with characters of no code in either set and malformed bytes.
+  std::string utf8 = "\xE2\x98\x83 \xE4\xBB\xAC\xE5\x95\x8A\xFF\n";
+  const RunResult converted = xlate(dir, {"-q", "--from", "gb", "--to", "utf-8"}, gb_text());
+  utf8 += converted.out;
+  // A code GB2BIG.TAB does not answer, a lone lead byte, a line end.
+  const std::string big5 = by_menu(dir, gb_text(), 2) + "\xF9\xFE\xA4 x\n";
+  const struct {
+    std::vector<std::string> kinds;
+    std::string piece;
+  } cases[] = {
+      {{"--from", "utf-8", "--to", "gb"}, utf8},
+      {{"--from", "utf-8", "--to", "big5"}, utf8},
+      {{"--from", "utf-8", "--to", "hz"}, utf8},
+      {{"--from", "big5", "--to", "gb"}, big5},
+      {{"--from", "big5", "--to", "utf-8"}, big5},
+      // With a code that GB 2312 leaves unassigned.
+      {{"--from", "gb", "--to", "big5"},
+       xlate(dir, {"-q", "--from", "utf-8", "--to", "gb"}, utf8).out + "\xA2\xA1\n"},
+  };
+  for (const auto& c : cases) {
+    std::string text;
+    const int times = 1 + (5 << 20) / static_cast<int>(c.piece.size());
+    for (int i = 0; i < times; ++i) text += c.piece;
+    const RunResult one = xlate(dir, c.kinds, c.piece);
+    const RunResult all = xlate(dir, c.kinds, text);
+    const auto count = [](const std::string& err) {
+      return std::stoull(err.substr(err.find(": ", 8) + 2));
+    };
+    ASSERT_EQ(one.exit_code, 0) << one.err;
+    ASSERT_EQ(all.exit_code, 0) << all.err;
+    EXPECT_GT(count(one.err), 0u) << c.kinds[1] << " to " << c.kinds[3] << ": " << one.err;
+    EXPECT_EQ(count(all.err), count(one.err) * static_cast<unsigned>(times))
+        << c.kinds[1] << " to " << c.kinds[3] << ": " << all.err;
+    std::string expected;
+    for (int i = 0; i < times; ++i) expected += one.out;
+    EXPECT_TRUE(all.out == expected) << c.kinds[1] << " to " << c.kinds[3];
+  }
+}
+
 TEST(CommandLineForm, ErrorsGoToStandardErrorWithTheName) {
   Scratch dir;
   struct Case {
