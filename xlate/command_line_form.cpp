@@ -93,11 +93,22 @@ struct Route {
   bool strict;
 };
 
+// How many of the pump's workers a conversion takes: one for a strict run
+// (it looks for the first character in order) and for a file of one block
+// (a helper thread could take longer to start on a busy machine than the
+// whole conversion), else as many as the pump gives.
+std::size_t workers_for(const std::string& in_name, bool strict) {
+  struct stat st {};
+  const int got = in_name == "-" ? fstat(0, &st) : stat(in_name.c_str(), &st);
+  const bool one_block =
+      got == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kPumpBlockSize;
+  return strict || one_block ? 1 : pump_workers();
+}
+
 template <class Coder>
-Outcome convert(InputFile& in, OutputFile& out, Coder& coder, bool strict) {
+Outcome convert(InputFile& in, OutputFile& out, Coder& coder, std::size_t workers) {
   Outcome outcome;
-  // A strict run looks for the first character in order: one worker.
-  outcome.read_ok = strict ? pump(in, out, coder, 1) : pump(in, out, coder);
+  outcome.read_ok = pump(in, out, coder, workers);
   if constexpr (Counting<Coder>) {
     outcome.misses = coder.misses();
     outcome.exact_offsets = counts_its_input<Coder>();
@@ -301,10 +312,11 @@ bool convert_file(const std::string& in_name, const std::string& out_name, const
   std::optional<OutputFile>& out = opened.file;
   if (!out) return false;
   const std::span<const unsigned char> first_bytes(head, head_size);
+  const std::size_t workers = workers_for(in_name, route.strict);
   const auto outcome = with_coder(route, table, [&](auto coder) {
-    if (!s.entry) return convert(*in, *out, coder, route.strict);
+    if (!s.entry) return convert(*in, *out, coder, workers);
     AfterHead with_head(std::move(coder), first_bytes);
-    return convert(*in, *out, with_head, route.strict);
+    return convert(*in, *out, with_head, workers);
   });
   const auto fail = [&](const std::string& name, const std::string& reason) {
     if (held >= 0) ::close(held);
