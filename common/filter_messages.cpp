@@ -1,5 +1,8 @@
 #include "filter_messages.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +21,15 @@ std::string reason_of(int error, std::string_view fallback) {
 
 std::string shown_name(const std::string& name) {
   return name == "-" ? "standard input" : name;
+}
+
+std::optional<InputFile> open_filter_input(std::string_view program, const std::string& name) {
+  errno = 0;
+  auto in = name == "-" ? InputFile::adopt(fcntl(0, F_DUPFD_CLOEXEC, 3))
+                        : InputFile::open(name, InputFile::Access::Stream);
+  if (!in)
+    complain(program, shown_name(name), "cannot open: " + reason_of(errno, "not a readable file"));
+  return in;
 }
 
 }  // namespace zt

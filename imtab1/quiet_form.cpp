@@ -1,8 +1,5 @@
 #include "quiet_form.h"
 
-#include <fcntl.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,10 +38,8 @@ int run_quiet(int argc, char** argv, SortRows sort_rows) {
   const std::string shown = zt::shown_name(table_name);
   const bool from_stdin = table_name == "-";
 
-  errno = 0;
-  auto table = from_stdin ? zt::InputFile::adopt(fcntl(0, F_DUPFD_CLOEXEC, 3))
-                          : zt::InputFile::open(table_name, zt::InputFile::Access::Stream);
-  if (!table) return fail(shown, "cannot open: " + zt::reason_of(errno, "not a readable file"));
+  auto table = zt::open_filter_input("IMTAB1", table_name);
+  if (!table) return zt::kExitFailed;
   // Nothing is created before these: the table and the registry survive.
   if (!from_stdin && zt::same_file(table_name, dictionary_name))
     return fail(dictionary_name, "The output file is the input file!");

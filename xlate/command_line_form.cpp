@@ -171,15 +171,6 @@ std::optional<Outcome> with_coder(const Route& r, Table& table, Use&& use) {
   return std::nullopt;
 }
 
-// Standard input or the named file, for a conversion (a pipe will do).
-std::optional<InputFile> open_input(const std::string& name) {
-  errno = 0;
-  auto in = name == "-" ? InputFile::adopt(fcntl(0, F_DUPFD_CLOEXEC, 3))
-                        : InputFile::open(name, InputFile::Access::Stream);
-  if (!in) complain(shown(name), "cannot open: " + reason_of(errno, "not a readable file"));
-  return in;
-}
-
 // A new output's name, removed unless the run keeps it: a run that fails
 // leaves no output (the name is removed only while it still leads to the
 // file this run made).
@@ -282,7 +273,7 @@ Route entry_route(int entry, InputKind kind, const Route& options) {
 // Converts one input into one output; false (after its message) on failure.
 bool convert_file(const std::string& in_name, const std::string& out_name, const Settings& s,
                   Table& table) {
-  auto in = open_input(in_name);
+  auto in = zt::open_filter_input("XLATE", in_name);
   if (!in) return false;
   Route route = s.route;
   // -e N: the first bytes tell a document from text, as at the menu; they
