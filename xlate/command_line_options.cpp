@@ -114,7 +114,8 @@ ParsedCommandLine parse_command_line(int argc, const char* const* argv) {
 
   // What goes with what.
   const bool by_kinds = line.from || line.to;
-  const int operations = int{by_kinds} + int{line.entry.has_value()} + int{line.cut};
+  int operations = 0;
+  for (const bool given : {by_kinds, line.entry.has_value(), line.cut}) operations += given ? 1 : 0;
   if (operations == 0) return {std::nullopt, "no operation: give --from and --to, -e N or --cut"};
   if (operations > 1) return {std::nullopt, "give only one of --from/--to, -e N and --cut"};
   if (by_kinds && !(line.from && line.to)) return {std::nullopt, "--from and --to go together"};

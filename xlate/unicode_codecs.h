@@ -35,6 +35,7 @@ class MissTally {
   MissTally(const MissTally&) = default;
   MissTally(MissTally&&) = default;
   MissTally& operator=(const MissTally&) = default;
+  // cppcheck-suppress operatorEqVarError ; read_ is added to, not replaced
   MissTally& operator=(MissTally&& later) noexcept {
     if (later.misses_.count != 0 && misses_.count == 0) misses_.first = read_ + later.misses_.first;
     misses_.count += later.misses_.count;
