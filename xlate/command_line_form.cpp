@@ -97,12 +97,16 @@ struct Route {
 // (it looks for the first character in order) and for a file of one block
 // (a helper thread could take longer to start on a busy machine than the
 // whole conversion), else as many as the pump gives.
-std::size_t workers_for(const std::string& in_name, bool strict) {
+std::optional<std::uint64_t> regular_size(const std::string& in_name) {
   struct stat st {};
   const int got = in_name == "-" ? fstat(0, &st) : stat(in_name.c_str(), &st);
-  const bool one_block =
-      got == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) <= kPumpBlockSize;
-  return strict || one_block ? 1 : pump_workers();
+  if (got != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::size_t workers_for(const std::string& in_name, bool strict) {
+  const auto size = regular_size(in_name);
+  return strict || (size && *size <= kPumpBlockSize) ? 1 : pump_workers();
 }
 
 template <class Coder>
@@ -304,8 +308,10 @@ bool convert_file(const std::string& in_name, const std::string& out_name, const
   if (!out) return false;
   const std::span<const unsigned char> first_bytes(head, head_size);
   const std::size_t workers = workers_for(in_name, route.strict);
+  // A file is read again from its start; a pipe's first bytes are fed again.
+  const bool read_again = s.entry && regular_size(in_name) && in->seek(0);
   const auto outcome = with_coder(route, table, [&](auto coder) {
-    if (!s.entry) return convert(*in, *out, coder, workers);
+    if (!s.entry || read_again) return convert(*in, *out, coder, workers);
     AfterHead with_head(std::move(coder), first_bytes);
     return convert(*in, *out, with_head, workers);
   });

@@ -74,6 +74,10 @@ TEST(CommandLineForm, MenuPairsGiveTheMenusBytesFromFilesAndPipes) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(dir.read("out"), expected) << p.kinds[1] << " to " << p.kinds[3];
     EXPECT_NE(r.err.find("XLATE: in" + kCountLine), std::string::npos) << r.err;
+    // By the entry's number, from the file (read again from its start).
+    r = xlate(dir, {"-q", "-e", std::to_string(p.entry), "in", "by_number"}, "");
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(dir.read("by_number"), expected) << "-e " << p.entry << " from " << p.input;
     // From a pipe to a pipe, and by the entry's number.
     for (const std::vector<std::string>& args :
          {p.kinds, std::vector<std::string>{"-e", std::to_string(p.entry), "-q"}}) {
