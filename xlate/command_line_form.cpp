@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "chained_coders.h"
+#include "cleanup.h"
 #include "coder_pump.h"
 #include "command_line_options.h"
 #include "exit_codes.h"
@@ -175,9 +176,9 @@ std::optional<Outcome> with_coder(const Route& r, Table& table, Use&& use) {
   return std::nullopt;
 }
 
-// A new output's name, removed unless the run keeps it: a run that fails
-// leaves no output (the name is removed only while it still leads to the
-// file this run made).
+// A new output's name, removed unless the run keeps it: a run that fails,
+// or is ended by a signal, leaves no output (the name is removed on failure
+// only while it still leads to the file this run made).
 class MadeName {
  public:
   explicit MadeName(std::string name) : name_(std::move(name)) {
@@ -187,15 +188,23 @@ class MadeName {
   MadeName(const MadeName&) = delete;
   MadeName& operator=(const MadeName&) = delete;
   ~MadeName() {
+    zt::release_temporary(slot_);
     struct stat st {};
     if (!kept_ && id_ && lstat(name_.c_str(), &st) == 0 && std::pair(st.st_dev, st.st_ino) == *id_)
       unlink(name_.c_str());
   }
-  void keep() { kept_ = true; }
+  // Removed by the cleanup of a signal too (call with the signals held,
+  // right after the file is made).
+  void remove_at_a_signal() { slot_ = zt::register_temporary(name_.c_str()); }
+  void keep() {
+    zt::release_temporary(std::exchange(slot_, -1));
+    kept_ = true;
+  }
 
  private:
   std::string name_;
   std::optional<std::pair<dev_t, ino_t>> id_;
+  int slot_ = -1;
   bool kept_ = false;
 };
 
@@ -215,12 +224,18 @@ Output open_output(const std::string& name, const InputFile& in, bool no_clobber
     return {};
   }
   errno = 0;
+  // A signal between the making and the registering would leave the file.
+  const zt::HeldSignals held;
   auto out = OutputFile::create_apart_from(
       name, exists ? OutputFile::Mode::Replace : OutputFile::Mode::Truncate, in);
-  if (out.is_input) complain(name, "is the input file");
-  if (!out.file && !out.is_input) complain(name, "cannot write: " + reason_of(errno, "refused"));
+  const int error = errno;
   Output output{std::move(out.file), nullptr};
-  if (output.file && !exists) output.made = std::make_unique<MadeName>(name);
+  if (output.file && !exists) {
+    output.made = std::make_unique<MadeName>(name);
+    output.made->remove_at_a_signal();
+  }
+  if (out.is_input) complain(name, "is the input file");
+  if (!output.file && !out.is_input) complain(name, "cannot write: " + reason_of(error, "refused"));
   return output;
 }
 

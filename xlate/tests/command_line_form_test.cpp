@@ -2,11 +2,16 @@
 // names or pipes, the data alone on standard output.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "xlate_e2e.h"
@@ -227,6 +232,47 @@ TEST(CommandLineForm, CountsHoldOverManyBlocks) {
     std::string expected;
     for (int i = 0; i < times; ++i) expected += one.out;
     EXPECT_TRUE(all.out == expected) << c.kinds[1] << " to " << c.kinds[3];
+  }
+}
+
+// A run ended by a signal while it reads a pipe leaves no new output, and an
+// old one as it was.
+TEST(CommandLineForm, ASignalLeavesNoOutput) {
+  for (const bool old : {false, true}) {
+    SCOPED_TRACE(old ? "an old output" : "a new output");
+    Scratch dir;
+    if (old) dir.write("out", "old");
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(in[0], 0);
+      close(in[0]);
+      close(in[1]);
+      if (chdir(dir.dir().c_str()) != 0) _exit(127);
+      zt::testing::exec_program(zt::testing::program("XLATE"),
+                                {"--from", "gb", "--to", "utf-8", "-", "out"});
+    }
+    close(in[0]);
+    ASSERT_EQ(write(in[1], "\xB0\xA1\n", 3), 3);  // and the pipe stays open
+    // The program waits for more input once its output is open.
+    const std::size_t names = old ? 2 : 1;
+    for (int i = 0; i < 1000 && dir.names().size() < names; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(dir.names().size(), names);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(in[1]);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    if (old) {
+      EXPECT_EQ(dir.names(), std::vector<std::string>{"out"});
+      EXPECT_EQ(dir.read("out"), "old");
+    } else {
+      EXPECT_TRUE(dir.names().empty());
+    }
   }
 }
 
