@@ -1,6 +1,7 @@
 #include "unicode_codecs.h"
 
 #include <cstring>
+#include <vector>
 
 #include "g2b_scan.h"
 #include "unicode_maps.h"
@@ -37,6 +38,29 @@ bool is_trail(TwoByteSet set, unsigned char b) {
 std::uint16_t unicode_of(TwoByteSet set, unsigned char lead, unsigned char trail) {
   return set == TwoByteSet::Gb ? unicode_maps::gb_to_unicode(lead, trail)
                                : unicode_maps::big5_to_unicode(lead, trail);
+}
+
+// Each code's character as its UTF-8 bytes, the first in the low byte, and
+// their number in the high byte; 0 for a code with no character. Built once.
+std::vector<std::uint32_t> utf8_table(TwoByteSet set) {
+  std::vector<std::uint32_t> table(0x10000);
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      const std::uint16_t c =
+          unicode_of(set, static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+      if (c == 0) continue;
+      unsigned char bytes[3] = {};
+      const auto n = static_cast<std::uint32_t>(put_utf8(c, bytes) - bytes);
+      table[lead << 8 | trail] = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | n << 24;
+    }
+  }
+  return table;
+}
+
+std::uint32_t utf8_of(TwoByteSet set, unsigned char lead, unsigned char trail) {
+  static const std::vector<std::uint32_t> gb = utf8_table(TwoByteSet::Gb);
+  static const std::vector<std::uint32_t> big5 = utf8_table(TwoByteSet::Big5);
+  return (set == TwoByteSet::Gb ? gb : big5)[static_cast<unsigned>(lead << 8 | trail)];
 }
 
 // Copies the run of ASCII bytes from p, eight at a time while eight are
@@ -96,6 +120,18 @@ unsigned char* TwoByteToUtf8::feed(std::span<const unsigned char> bytes, unsigne
     p = ascii_words(p, end, out);
     if (p == end) break;
     const unsigned char b = *p;
+    // A whole character at once, its UTF-8 bytes from the table.
+    if (b >= 0x80 && end - p >= 2 && is_lead(set_, b) && is_trail(set_, p[1])) {
+      const std::uint32_t utf8 = utf8_of(set_, b, p[1]);
+      if (utf8 != 0) {
+        out[0] = static_cast<unsigned char>(utf8);
+        out[1] = static_cast<unsigned char>(utf8 >> 8);
+        out[2] = static_cast<unsigned char>(utf8 >> 16);
+        out += utf8 >> 24;
+        p += 2;
+        continue;
+      }
+    }
     if (b < 0x80) {
       *out++ = b;
     } else if (is_lead(set_, b)) {
