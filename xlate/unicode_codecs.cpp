@@ -51,7 +51,8 @@ std::vector<std::uint32_t> utf8_table(TwoByteSet set) {
       if (c == 0) continue;
       unsigned char bytes[3] = {};
       const auto n = static_cast<std::uint32_t>(put_utf8(c, bytes) - bytes);
-      table[lead << 8 | trail] = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | n << 24;
+      const std::uint32_t b0 = bytes[0], b1 = bytes[1], b2 = bytes[2];
+      table[lead << 8 | trail] = b0 | b1 << 8 | b2 << 16 | n << 24;
     }
   }
   return table;
