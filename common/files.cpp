@@ -766,4 +766,24 @@ bool file_exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
+std::optional<InputFile> InputFile::adopt(int fd) {
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fd >= 0) ::close(fd);
+    return std::nullopt;
+  }
+  InputFile file;
+  file.fd_ = fd;
+  file.id_ = id_of(st);
+  file.buf_ = io_buffer(kReadBufferSize);
+  return file;
+}
+
+OutputFile OutputFile::adopt(int fd) {
+  OutputFile file;
+  file.fd_ = fd;
+  file.failed_ = fd < 0;
+  return file;
+}
+
 }  // namespace zt

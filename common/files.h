@@ -39,6 +39,9 @@ class InputFile {
   // nullopt when the name cannot be opened for reading, is a directory, or is
   // not seekable where that is needed.
   static std::optional<InputFile> open(const std::string& path, Access access);
+  // A descriptor already open for reading (standard input's duplicate, for
+  // example), owned from now on: nullopt for a directory or a bad descriptor.
+  static std::optional<InputFile> adopt(int fd);
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
@@ -109,6 +112,10 @@ class OutputFile {
   //   if (out.is_input) ...its one-file-under-two-names refusal...
   //   if (!out.file) ...its cannot-create message...
   static OpenedOutput create_apart_from(const std::string& path, Mode mode, const InputFile& input);
+  // A descriptor already open for writing (standard output's duplicate, for
+  // example), owned from now on and written in place: nothing is truncated,
+  // created or renamed.
+  static OutputFile adopt(int fd);
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;

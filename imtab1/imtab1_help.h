@@ -17,7 +17,12 @@ inline constexpr zt::ProgramInfo kProgramInfo{
     "  printf '\\n' | IMTAB1 WUBI.GB WUBI.DIC\n"
     "DICTIONARY and _user1.dat are each replaced only when complete.\n"
     "\n"
-    "Exit status: 0 built, 1 any error, 2 after the usage text.\n",
+    "Exit status: 0 built, 1 any error, 2 after the usage text.\n"
+    "\n"
+    "For scripts: IMTAB1 -q TABLE DICTIONARY builds the same files with no banner,\n"
+    "no pause and no progress lines; a message goes to standard error as\n"
+    "\"IMTAB1: NAME: reason\" (\"line N: ...\" for a bad row). TABLE \"-\" is\n"
+    "standard input. Exit status: 0 built, 1 any error, 2 a wrong command line.\n",
     "IMTAB1"};
 
 }  // namespace imtab1

@@ -17,7 +17,12 @@ inline constexpr zt::ProgramInfo kProgramInfo{
     "  echo | IMTAB2 JPINYIN.B5 ZTXJP.DIC\n"
     "DICTIONARY and _user2.dat are each replaced only when complete.\n"
     "\n"
-    "Exit status: 0 built, 1 any error, 2 after the usage text.\n",
+    "Exit status: 0 built, 1 any error, 2 after the usage text.\n"
+    "\n"
+    "For scripts: IMTAB2 -q TABLE DICTIONARY builds the same files with no banner,\n"
+    "no pause and no progress lines; a message goes to standard error as\n"
+    "\"IMTAB2: NAME: reason\" (\"line N: ...\" for a line too long). TABLE \"-\" is\n"
+    "standard input. Exit status: 0 built, 1 any error, 2 a wrong command line.\n",
     "IMTAB2"};
 
 }  // namespace imtab2

@@ -6,6 +6,7 @@
 // old dictionary and registry as they were.
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "banner.h"
@@ -17,6 +18,7 @@
 #include "phrase_dictionary.h"
 #include "program_end.h"
 #include "registry_name.h"
+#include "quiet_form.h"
 
 namespace imtab2 {
 namespace {
@@ -102,6 +104,7 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
 int main(int argc, char** argv) {
   if (!zt::keep_standard_descriptors()) return zt::kExitFailed;
   if (const auto code = zt::answer_help_or_version(argc, argv, imtab2::kProgramInfo)) return *code;
+  if (argc > 1 && std::string_view(argv[1]) == "-q") return imtab2::run_quiet(argc, argv);
   zt::opening_sequence({std::string("IMTAB2.EXE Version 1.2 -- ") + std::string(zt::kMakerNotice),
                         "Warning: IMTAB2.EXE do not have sorting ability!"});
   if (argc != 3) {

@@ -21,6 +21,9 @@ expected="./usr/bin/IMTAB1
 ./usr/bin/IMTAB2
 ./usr/bin/XLATE
 ./usr/libexec/ztsuite/install
+./usr/share/bash-completion/completions/IMTAB1
+./usr/share/bash-completion/completions/IMTAB2
+./usr/share/bash-completion/completions/XLATE
 ./usr/share/doc/ztsuite/changelog.gz
 ./usr/share/doc/ztsuite/copyright
 ./usr/share/man/man1/IMTAB1.1.gz

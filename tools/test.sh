@@ -29,11 +29,11 @@ tools/build.sh build-sanitize -DZT_SANITIZE=ON -DBUILD_TESTING=ON -DZT_WERROR=ON
 ctest --test-dir build-sanitize --output-on-failure --no-tests=error -j "$jobs"
 
 step "ThreadSanitizer: XLATE's pump and cutter"
-tools/build.sh build-tsan -DZT_TSAN=ON -DBUILD_TESTING=ON -DZT_WERROR=ON -- --target xlate_gb_big5_test xlate_e2e_test -j "$jobs"
+tools/build.sh build-tsan -DZT_TSAN=ON -DBUILD_TESTING=ON -DZT_WERROR=ON -- --target xlate_gb_big5_test xlate_e2e_test xlate_command_line_test -j "$jobs"
 # Without address randomisation: ThreadSanitizer cannot place its shadow
 # memory beside every layout that newer kernels choose.
 setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure --no-tests=error -j "$jobs" \
-  -R '^(CoderPump|XlateFlow|XlateGbBig5)\.|^XlateFaults\.(ACutThatStops|AnInterruptedCut|AnInputCutShort|NoPieceIsMadeAhead)'
+  -R '^CommandLineForm\.CountsHoldOverManyBlocks$|^(CoderPump|XlateFlow|XlateGbBig5)\.|^XlateFaults\.(ACutThatStops|AnInterruptedCut|AnInputCutShort|NoPieceIsMadeAhead)'
 
 step "Fuzz targets, bounded runs"
 tools/build.sh build-fuzz -DZT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DZT_WERROR=ON -- --target zt_fuzzers -j "$jobs"

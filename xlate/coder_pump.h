@@ -215,7 +215,7 @@ class BlockRelay {
             static_cast<std::size_t>(carried_.feed(block.first(fresh_at), head.get()) - head.get());
         begin = output.get() + body_at - length;
         std::memcpy(begin, head.get(), length);
-        if (carried_.is_fresh()) {
+        if (carried_is_fresh()) {
           carried_ = std::move(*fresh);
         } else {
           end = carried_.feed(block.subspan(fresh_at), output.get() + body_at);
@@ -229,6 +229,14 @@ class BlockRelay {
 
  private:
   static constexpr std::size_t kPage = 4096;
+  // (A coder that is not Splittable is never split: there is no fresh one.)
+  bool carried_is_fresh() const {
+    if constexpr (Splittable<Coder>) {
+      return carried_.is_fresh();
+    } else {
+      return false;
+    }
+  }
   static Coder fresh_of(const Coder& coder) {
     if constexpr (Splittable<Coder>) {
       return coder.fresh();

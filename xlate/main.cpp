@@ -11,6 +11,7 @@
 
 #include "banner.h"
 #include "coder_pump.h"
+#include "command_line_form.h"
 #include "console.h"
 #include "exit_codes.h"
 #include "file_cutter.h"
@@ -226,6 +227,8 @@ std::string old_pieces_line(const std::string& stem, const std::vector<std::uint
 int main(int argc, char** argv) {
   if (!zt::keep_standard_descriptors()) return zt::kExitFailed;
   if (const auto code = zt::answer_help_or_version(argc, argv, xlate::kProgramInfo)) return *code;
+  if (argc > 1 && xlate::starts_command_line_form(argv[1]))
+    return xlate::run_command_line_form(argc, argv);
   zt::say_line("XLATE.EXE Version 2.0 -- " + std::string(zt::kMakerNotice));
   zt::say_line("");
   if (argc != 3 && argc != 1) {

@@ -1,0 +1,35 @@
+#include "filter_messages.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace zt {
+
+void complain(std::string_view program, std::string_view name, std::string_view reason) {
+  std::string line;
+  line.append(program).append(": ").append(name).append(": ").append(reason).append("\n");
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+std::string reason_of(int error, std::string_view fallback) {
+  return error != 0 ? std::string(std::strerror(error)) : std::string(fallback);
+}
+
+std::string shown_name(const std::string& name) {
+  return name == "-" ? "standard input" : name;
+}
+
+std::optional<InputFile> open_filter_input(std::string_view program, const std::string& name) {
+  errno = 0;
+  auto in = name == "-" ? InputFile::adopt(fcntl(0, F_DUPFD_CLOEXEC, 3))
+                        : InputFile::open(name, InputFile::Access::Stream);
+  if (!in)
+    complain(program, shown_name(name), "cannot open: " + reason_of(errno, "not a readable file"));
+  return in;
+}
+
+}  // namespace zt

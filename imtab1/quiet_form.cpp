@@ -1,0 +1,88 @@
+#include "quiet_form.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "checking_pass.h"
+#include "error_slots.h"
+#include "exit_codes.h"
+#include "files.h"
+#include "filter_messages.h"
+#include "folder_lock.h"
+#include "record_writer.h"
+
+namespace imtab1 {
+namespace {
+
+const char* const kRegistry = "_user1.dat";
+
+int fail(const std::string& name, const std::string& reason) {
+  zt::complain("IMTAB1", name, reason);
+  return zt::kExitFailed;
+}
+
+std::string message(ErrorSlot slot) {
+  return std::string(kErrorMessages[static_cast<std::size_t>(slot)].second);
+}
+
+}  // namespace
+
+int run_quiet(int argc, char** argv, SortRows sort_rows) {
+  if (argc != 4) {
+    zt::complain("IMTAB1", "usage", "IMTAB1 -q TABLE DICTIONARY (TABLE - is standard input)");
+    return zt::kExitUsage;
+  }
+  const std::string table_name = argv[2];
+  const std::string dictionary_name = argv[3];
+  const std::string shown = zt::shown_name(table_name);
+  const bool from_stdin = table_name == "-";
+
+  auto table = zt::open_filter_input("IMTAB1", table_name);
+  if (!table) return zt::kExitFailed;
+  // Nothing is created before these: the table and the registry survive.
+  if (!from_stdin && zt::same_file(table_name, dictionary_name))
+    return fail(dictionary_name, "The output file is the input file!");
+  if (zt::same_file(dictionary_name, kRegistry))
+    return fail(dictionary_name, "The output file can not be _USER1.DAT!");
+  if (!from_stdin && zt::same_file(table_name, kRegistry))
+    return fail(table_name, "The input file can not be _USER1.DAT!");
+  auto dictionary =
+      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
+  if (dictionary.is_input) return fail(dictionary_name, "The output file is the input file!");
+  if (!dictionary.file) return fail(dictionary_name, "Can not write output file!");
+  auto registry =
+      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
+  if (registry.is_input) return fail(shown, "The input file can not be _USER1.DAT!");
+  if (!registry.file) return fail(kRegistry, "Can not write output file!");
+
+  std::vector<BUF> rows;
+  rows.reserve(kMaxLine);
+  for (;;) {
+    BUF row;
+    const LineResult result = GetLine(*table, row);
+    // Each row is one line: the row being read is on the line after them.
+    const std::string line = "line " + std::to_string(rows.size() + 1) + ": ";
+    if (table->failed()) return fail(shown, "read error");
+    if (result == LineResult::End) break;
+    if (result != LineResult::Row) return fail(shown, line + message(error_slot(result)));
+    if (rows.size() == static_cast<std::size_t>(kMaxLine))
+      return fail(shown, line + message(ErrorSlot::TooManyRows));
+    rows.push_back(row);
+  }
+  if (rows.empty()) return fail(shown, message(ErrorSlot::NoRows));
+  sort_rows(rows);
+  drop_repeated_rows(rows);
+
+  const Layout layout = layout_of(rows);
+  // Another run writing this registry or dictionary finishes first.
+  const zt::FolderLock turn({&*dictionary.file, &*registry.file});
+  write_records(rows, layout, *dictionary.file);
+  registry.file->write(registry_line(dictionary_name, layout));
+  zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
+  if (!pair[0]->finish() || !pair[1]->finish() || !zt::put_in_place(pair))
+    return fail(dictionary_name, "Can not write output file!");
+  return zt::kExitOk;
+}
+
+}  // namespace imtab1

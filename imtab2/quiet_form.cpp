@@ -1,0 +1,77 @@
+#include "quiet_form.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "exit_codes.h"
+#include "files.h"
+#include "filter_messages.h"
+#include "folder_lock.h"
+#include "phrase_dictionary.h"
+
+namespace imtab2 {
+namespace {
+
+constexpr const char* kRegistry = "_user2.dat";
+
+int fail(const std::string& name, const std::string& reason) {
+  zt::complain("IMTAB2", name, reason);
+  return zt::kExitFailed;
+}
+
+}  // namespace
+
+int run_quiet(int argc, char** argv) {
+  if (argc != 4) {
+    zt::complain("IMTAB2", "usage", "IMTAB2 -q TABLE DICTIONARY (TABLE - is standard input)");
+    return zt::kExitUsage;
+  }
+  const std::string table_name = argv[2];
+  const std::string dictionary_name = argv[3];
+  const std::string shown = zt::shown_name(table_name);
+  const bool from_stdin = table_name == "-";
+
+  auto table = zt::open_filter_input("IMTAB2", table_name);
+  if (!table) return zt::kExitFailed;
+  if (!from_stdin && zt::same_file(dictionary_name, table_name))
+    return fail(dictionary_name, "is the table itself");
+  if (zt::same_file(dictionary_name, kRegistry))
+    return fail(dictionary_name, std::string("is the registry ") + kRegistry);
+  if (!from_stdin && zt::same_file(table_name, kRegistry))
+    return fail(table_name, std::string("is the registry ") + kRegistry);
+  auto registry =
+      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
+  if (!registry.file)
+    return fail(kRegistry, registry.is_input ? "is the table itself" : "cannot write");
+  auto dictionary =
+      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
+  if (dictionary.is_input) return fail(dictionary_name, "is the table itself");
+  if (!dictionary.file) return fail(dictionary_name, "cannot write");
+
+  // One byte more than allowed shows a table too long (a pipe is not measured).
+  std::vector<unsigned char> bytes(kMaxTableSize + 1);
+  const std::size_t size = table->read(bytes);
+  if (table->failed()) return fail(shown, "read error");
+  if (size > kMaxTableSize)
+    return fail(shown, "too long (more than " + std::to_string(kMaxTableSize) + " bytes)");
+  const Dictionary result = convert_table(std::span(bytes).first(size));
+  if (result.too_long_line) {
+    return fail(shown, "line " + std::to_string(*result.too_long_line) +
+                           ": Line too long (must be <=80 )!");
+  }
+
+  // Another run writing this registry or dictionary finishes first.
+  const zt::FolderLock turn({&*dictionary.file, &*registry.file});
+  dictionary.file->write(result.records);
+  registry.file->write(dictionary_name + " 80 " + std::to_string(result.line_count) + "\r\n");
+  if (!dictionary.file->finish()) return fail(dictionary_name, "cannot write");
+  if (!registry.file->finish()) return fail(kRegistry, "cannot write");
+  zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
+  std::size_t failed = 0;
+  if (!zt::put_in_place(pair, &failed))
+    return fail(failed == 0 ? dictionary_name : std::string(kRegistry), "cannot write");
+  return zt::kExitOk;
+}
+
+}  // namespace imtab2
