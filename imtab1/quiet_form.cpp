@@ -11,6 +11,7 @@
 #include "filter_messages.h"
 #include "folder_lock.h"
 #include "record_writer.h"
+#include "registry_name.h"
 
 namespace imtab1 {
 namespace {
@@ -47,6 +48,9 @@ int run_quiet(int argc, char** argv, SortRows sort_rows) {
     return fail(dictionary_name, "The output file can not be _USER1.DAT!");
   if (!from_stdin && zt::same_file(table_name, kRegistry))
     return fail(table_name, "The input file can not be _USER1.DAT!");
+  if (!zt::registry_can_carry(dictionary_name))
+    return fail(dictionary_name, std::string("cannot be named in ") + kRegistry +
+                                     " (a blank or line end in the name)");
   auto dictionary =
       zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
   if (dictionary.is_input) return fail(dictionary_name, "The output file is the input file!");

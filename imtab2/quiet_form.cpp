@@ -9,6 +9,7 @@
 #include "filter_messages.h"
 #include "folder_lock.h"
 #include "phrase_dictionary.h"
+#include "registry_name.h"
 
 namespace imtab2 {
 namespace {
@@ -40,6 +41,9 @@ int run_quiet(int argc, char** argv) {
     return fail(dictionary_name, std::string("is the registry ") + kRegistry);
   if (!from_stdin && zt::same_file(table_name, kRegistry))
     return fail(table_name, std::string("is the registry ") + kRegistry);
+  if (!zt::registry_can_carry(dictionary_name))
+    return fail(dictionary_name, std::string("cannot be named in ") + kRegistry +
+                                     " (a blank or line end in the name)");
   auto registry =
       zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
   if (!registry.file)

@@ -75,6 +75,12 @@ TEST(Imtab1Quiet, NamesAndUsage) {
       {{"-q", "T", "_user1.dat"},
        1,
        "IMTAB1: _user1.dat: The output file can not be _USER1.DAT!\n"},
+      {{"-q", "T", "my dic"},
+       1,
+       "IMTAB1: my dic: cannot be named in _user1.dat (a blank or line end in the name)\n"},
+      {{"-q", "T", "D\r"},
+       1,
+       "IMTAB1: D\r: cannot be named in _user1.dat (a blank or line end in the name)\n"},
       {{"-q", "T"}, 2, "IMTAB1: usage: IMTAB1 -q TABLE DICTIONARY (TABLE - is standard input)\n"},
   };
   for (const Case& c : cases) {
@@ -85,6 +91,8 @@ TEST(Imtab1Quiet, NamesAndUsage) {
   }
   EXPECT_EQ(s.read("D"), kOldDictionary);
   EXPECT_EQ(s.read("_user1.dat"), kOldRegistry);
+  EXPECT_FALSE(s.exists("my dic"));
+  EXPECT_FALSE(s.exists("D\r"));
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ TEST(Imtab2Quiet, FailuresNameTheFileAndLineAndKeepTheOldFiles) {
        1,
        "IMTAB2: missing: cannot open: No such file or directory\n"},
       {{"-q", "t.b5", "./t.b5"}, kTable, 1, "IMTAB2: ./t.b5: is the table itself\n"},
+      {{"-q", "t.b5", "new\tone.dic"},
+       kTable,
+       1,
+       "IMTAB2: new\tone.dic: cannot be named in _user2.dat (a blank or line end in the name)\n"},
       {{"-q", "t.b5"},
        kTable,
        2,
@@ -72,6 +76,7 @@ TEST(Imtab2Quiet, FailuresNameTheFileAndLineAndKeepTheOldFiles) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(s.read("old.dic"), "OLD");
     EXPECT_EQ(s.read("_user2.dat"), "OLD.DIC 80 1\r\n");
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"_user2.dat", "old.dic", "t.b5"}));
   }
 }
 
