@@ -351,9 +351,10 @@ OpenedOutput OutputFile::open_in_place(const std::string& path, std::string fold
   return {std::move(file)};
 }
 
-// A name where no file is yet, made under that name at once (exclusively: so
-// it is known to be new, not the input) and registered for removal; nullopt
-// with errno set when it cannot be made.
+// A name where nothing is yet, made under that name at once (exclusively: so
+// it is known to be new, not the input; a link there, dangling or not, is
+// EEXIST) and registered for removal; nullopt with errno set when it cannot
+// be made.
 std::optional<OutputFile> OutputFile::make_new(const std::string& target, std::string folder) {
   OutputFile file;
   file.folder_ = std::move(folder);
@@ -362,13 +363,7 @@ std::optional<OutputFile> OutputFile::make_new(const std::string& target, std::s
   const HeldSignals held;
   file.fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (file.fd_ < 0) return std::nullopt;
-  struct stat made {};
-  if (fstat(file.fd_, &made) != 0) {
-    unlink(target.c_str());
-    return std::nullopt;
-  }
   file.made_ = target;
-  file.made_id_ = id_of(made);
   file.cleanup_slot_ = register_temporary(target.c_str());
   return file;
 }
@@ -377,15 +372,14 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   if (path.empty()) return {};
   install_cleanup_hooks();
   const std::optional<FileId> input_id = input ? std::optional<FileId>(input->id_) : std::nullopt;
-  auto resolved = resolve_links(path);
-  if (!resolved) return {};  // a link loop
-  if (!resolved->exists && mode == Mode::NewOrReplace) {
-    if (auto made = make_new(resolved->path, parent_of(resolved->path))) return {std::move(made)};
+  if (mode == Mode::NewOrReplace) {
+    // Made at once where nothing is, not even a link; anything there (a
+    // file that has appeared since the caller looked included) is replaced.
+    if (auto made = make_new(path, parent_of(path))) return {std::move(made)};
     if (errno != EEXIST) return {};
-    // A file has appeared there: it is replaced like any that was there.
-    resolved = resolve_links(path);
-    if (!resolved) return {};
   }
+  const auto resolved = resolve_links(path);
+  if (!resolved) return {};  // a link loop
   const std::string& target = resolved->path;
   OutputFile file;
   file.folder_ = parent_of(target);
@@ -454,7 +448,6 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     had_old_ = other.had_old_;
     cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
     made_ = std::exchange(other.made_, std::string());
-    made_id_ = other.made_id_;
     durable_ = other.durable_;
     apart_from_ = other.apart_from_;
   }
@@ -483,11 +476,15 @@ void OutputFile::discard() {
 }
 
 // A new file dropped before it was put in place: its name is removed if it
-// still leads to this file.
+// still leads to this file. Once the file is closed (a close that failed, a
+// change whose other file failed) the name is removed as a signal removes it.
 void OutputFile::remove_made() {
   if (made_.empty()) return;
   struct stat named {};
-  if (lstat(made_.c_str(), &named) == 0 && id_of(named) == made_id_) unlink(made_.c_str());
+  struct stat opened {};
+  if (fd_ < 0 || (lstat(made_.c_str(), &named) == 0 && fstat(fd_, &opened) == 0 &&
+                  id_of(named) == id_of(opened)))
+    unlink(made_.c_str());
   forget_made();
 }
 
@@ -540,7 +537,11 @@ bool OutputFile::finish() {
   drain();
   bool ok = !failed_;
   if (!temporary_.empty() && durable_ && ok) ok = fsync(fd_) == 0;
-  ok = (::close(fd_) == 0) && ok;
+  if (!ok) {
+    discard();  // while it is open, so that a new file made here is known
+    return false;
+  }
+  ok = ::close(fd_) == 0;
   fd_ = -1;
   if (!ok) discard();
   finished_ = ok;

@@ -175,8 +175,7 @@ class OutputFile {
   bool had_old_ = false;   // the target was there before the rename
   int cleanup_slot_ = -1;  // of the temporary, or of made_
   std::string made_;       // NewOrReplace: the name this open created, until it is put in place
-  std::pair<std::uint64_t, std::uint64_t> made_id_{};  // and the file made there
-  bool durable_ = true;  // a replacement synced, and its folder after its rename
+  bool durable_ = true;    // a replacement synced, and its folder after its rename
   // The open input (device, inode) that the replaced file must not be.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> apart_from_;
 };
