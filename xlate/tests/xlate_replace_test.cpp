@@ -389,15 +389,15 @@ TEST(XlateCutOver, AStopAtAnyPointLeavesEachOldPieceOldOrNew) {
   const std::string pieces[] = {text.substr(0, 50000), text.substr(50000, 50000),
                                 text.substr(100000)};
   struct Case {
-    int earlier;  // pieces of the earlier cut
     const char* setting;
     int signal;
+    int earlier;  // pieces of the earlier cut
   };
   const Case cases[] = {
-      {4, "ZT_KILL_AT", SIGKILL},
-      {2, "ZT_KILL_AT", SIGKILL},
-      {4, "ZT_TERM_AT", SIGTERM},
-      {2, "ZT_TERM_AT", SIGTERM},
+      {"ZT_KILL_AT", SIGKILL, 4},
+      {"ZT_KILL_AT", SIGKILL, 2},
+      {"ZT_TERM_AT", SIGTERM, 4},
+      {"ZT_TERM_AT", SIGTERM, 2},
   };
   for (const Case& c : cases) {
     bool finished = false;
