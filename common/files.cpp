@@ -335,58 +335,49 @@ OpenedOutput OutputFile::create_apart_from(const std::string& path, Mode mode,
   return open(path, mode, &input);
 }
 
-// The name is opened as the system follows it (links, dangling ones too; a
-// loop or a folder fails). A new name is made with O_EXCL, so the file is
-// known to be new: not the input, nothing in it. Any other is opened without
-// truncating and compared with the input first, so a name changed meanwhile
-// cannot empty the input.
-OpenedOutput OutputFile::open_in_place(const std::string& path, std::string folder, Mode mode,
+// A device or FIFO, written in place: it is opened as the system follows the
+// name and compared with the input first. One that has become a regular file
+// meanwhile is not overwritten in place, and one that has gone is not made.
+OpenedOutput OutputFile::open_in_place(const std::string& path, std::string folder,
                                        const std::optional<FileId>& input_id) {
   OutputFile file;
   file.folder_ = std::move(folder);
-  if (mode != Mode::Replace) {
-    // A signal between the creation and the registration would leave a
-    // piece made ahead behind.
-    std::optional<HeldSignals> held;
-    if (mode == Mode::Ahead) held.emplace();
-    file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (file.fd_ >= 0) {
-      if (mode == Mode::Ahead) {
-        file.made_ = path;
-        file.cleanup_slot_ = register_temporary(path.c_str());
-      }
-      return {std::move(file)};
-    }
-  }
-  file.fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+  file.fd_ = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
   if (file.fd_ < 0) return {};
   struct stat opened {};
   if (fstat(file.fd_, &opened) != 0) return {};
   if (input_id && id_of(opened) == *input_id) return {std::nullopt, true};
-  if (S_ISREG(opened.st_mode)) {
-    // A replacement that has become a regular file is not overwritten in place.
-    if (mode == Mode::Replace) return {};
-    // An empty file is not truncated: on ext4 a file truncated to nothing is
-    // flushed to disk when it is closed (its guard for files rewritten in
-    // place), a cost per output that cat's new file does not pay. A file
-    // opened ahead is, at its turn: empty now, it may have been written by
-    // then.
-    if (mode == Mode::Ahead) {
-      file.empty_at_turn_ = true;
-    } else if (opened.st_size != 0 && ftruncate(file.fd_, 0) != 0) {
-      return {};
-    }
-  }
+  if (S_ISREG(opened.st_mode)) return {};
   return {std::move(file)};
+}
+
+// A name where nothing is yet, made under that name at once (exclusively: so
+// it is known to be new, not the input; a link there, dangling or not, is
+// EEXIST) and registered for removal; nullopt with errno set when it cannot
+// be made.
+std::optional<OutputFile> OutputFile::make_new(const std::string& target, std::string folder) {
+  OutputFile file;
+  file.folder_ = std::move(folder);
+  file.durable_ = false;
+  // A signal between the creation and the registration would leave it behind.
+  const HeldSignals held;
+  file.fd_ = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (file.fd_ < 0) return std::nullopt;
+  file.made_ = target;
+  file.cleanup_slot_ = register_temporary(target.c_str());
+  return file;
 }
 
 OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFile* input) {
   if (path.empty()) return {};
   install_cleanup_hooks();
   const std::optional<FileId> input_id = input ? std::optional<FileId>(input->id_) : std::nullopt;
-  const bool replaces =
-      mode == Mode::Replace || mode == Mode::CreateOrReplace || mode == Mode::NewOrReplace;
-  if (!replaces) return open_in_place(path, parent_of(path), mode, input_id);
+  if (mode == Mode::NewOrReplace) {
+    // Made at once where nothing is, not even a link; anything there (a
+    // file that has appeared since the caller looked included) is replaced.
+    if (auto made = make_new(path, parent_of(path))) return {std::move(made)};
+    if (errno != EEXIST) return {};
+  }
   const auto resolved = resolve_links(path);
   if (!resolved) return {};  // a link loop
   const std::string& target = resolved->path;
@@ -396,8 +387,7 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   const bool exists = resolved->exists;
   if (exists && S_ISDIR(st.st_mode)) return {};
   // Devices and FIFOs cannot be replaced by a rename: they are written in place.
-  if (exists && !S_ISREG(st.st_mode))
-    return open_in_place(path, file.folder_, Mode::Replace, input_id);
+  if (exists && !S_ISREG(st.st_mode)) return open_in_place(path, file.folder_, input_id);
   if (exists && input_id && id_of(st) == *input_id) return {std::nullopt, true};
   if (exists && access(target.c_str(), W_OK) != 0) return {};
 
@@ -408,7 +398,7 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
     if (made < 0) return {std::nullopt, false, errno == EEXIST};
     ::close(made);
   }
-  file.durable_ = exists || mode == Mode::Replace;
+  file.durable_ = exists || mode != Mode::CreateOrReplace;
   const std::string prefix = file.folder_ + "/" + temporary_prefix(base);
   for (int attempt = 0;; ++attempt) {
     std::string pattern = prefix + std::string(kUniqueChars, 'X');
@@ -458,7 +448,6 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     had_old_ = other.had_old_;
     cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
     made_ = std::exchange(other.made_, std::string());
-    empty_at_turn_ = std::exchange(other.empty_at_turn_, false);
     durable_ = other.durable_;
     apart_from_ = other.apart_from_;
   }
@@ -486,30 +475,24 @@ void OutputFile::discard() {
   if (hold_fd_ >= 0) ::close(std::exchange(hold_fd_, -1));
 }
 
-// A file made ahead and dropped before its turn: its name is removed if it
-// still leads to this file.
+// A new file dropped before it was put in place: its name is removed if it
+// still leads to this file. Once the file is closed (a close that failed, a
+// change whose other file failed) the name is removed as a signal removes it.
 void OutputFile::remove_made() {
   if (made_.empty()) return;
   struct stat named {};
   struct stat opened {};
-  if (fd_ >= 0 && lstat(made_.c_str(), &named) == 0 && fstat(fd_, &opened) == 0 &&
-      id_of(named) == id_of(opened))
+  if (fd_ < 0 || (lstat(made_.c_str(), &named) == 0 && fstat(fd_, &opened) == 0 &&
+                  id_of(named) == id_of(opened)))
     unlink(made_.c_str());
   forget_made();
 }
 
-// The file made ahead is no longer removed, at a signal or when dropped.
+// The new file is in place: no longer removed, at a signal or when dropped.
 void OutputFile::forget_made() {
-  release_temporary(cleanup_slot_);
-  cleanup_slot_ = -1;
+  if (made_.empty()) return;
+  release_temporary(std::exchange(cleanup_slot_, -1));
   made_.clear();
-}
-
-bool OutputFile::start_turn() {
-  if (empty_at_turn_ && ftruncate(fd_, 0) != 0) return false;
-  empty_at_turn_ = false;
-  if (!made_.empty()) forget_made();
-  return true;
 }
 
 void OutputFile::drain() {
@@ -554,7 +537,11 @@ bool OutputFile::finish() {
   drain();
   bool ok = !failed_;
   if (!temporary_.empty() && durable_ && ok) ok = fsync(fd_) == 0;
-  ok = (::close(fd_) == 0) && ok;
+  if (!ok) {
+    discard();  // while it is open, so that a new file made here is known
+    return false;
+  }
+  ok = ::close(fd_) == 0;
   fd_ = -1;
   if (!ok) discard();
   finished_ = ok;
@@ -712,6 +699,7 @@ bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed) {
   }
   for (std::size_t i = 0; i < files.size(); ++i) {
     OutputFile* const file = files[i];
+    file->forget_made();
     if (file->temporary_.empty()) continue;
     // After an exchange the old file holds the temporary's name.
     if (placed[i] == OutputFile::Placed::Exchanged) unlink(file->temporary_.c_str());

@@ -81,12 +81,6 @@ struct OpenedOutput;
 class OutputFile {
  public:
   enum class Mode {
-    Truncate,  // create or empty the named file and write into it
-    // Truncate, for a file opened before its turn to be written comes (a
-    // piece of a cut file): an existing file is emptied only by start_turn(),
-    // and a file this open creates is removed if it is dropped before then
-    // or the program is ended by a signal.
-    Ahead,
     Replace,  // write a new file beside it; commit() or put_in_place() renames it over the name
     // Replace, for a converter's output: a name where no file is yet is
     // made an empty file at once (exclusively: a file that has appeared
@@ -94,8 +88,11 @@ class OutputFile {
     // opened), and the new file is later renamed over that empty one. A new
     // file is not synced, as cp leaves one; a replaced one is.
     CreateOrReplace,
-    // Replace, except that a name where no file is yet gets its new file
-    // unsynced when it is put in place (a piece of a cut file).
+    // Replace, except that a name where no file is yet is made at once
+    // (exclusively) and written in place, unsynced: it is removed again if
+    // it is dropped before it is put in place or the program is ended by a
+    // signal. A file that has appeared there meanwhile is replaced (a piece
+    // of a cut file, made before its turn).
     NewOrReplace,
   };
   // nullopt when the file cannot be written: the folder refuses a new file,
@@ -108,7 +105,7 @@ class OutputFile {
   // compares the file it replaces, here and again just before its rename.
   // Nothing is created or truncated when it is refused. For example, a
   // converter that asked whether to overwrite and may have waited there:
-  //   auto out = OutputFile::create_apart_from(name, Mode::Truncate, *in);
+  //   auto out = OutputFile::create_apart_from(name, Mode::CreateOrReplace, *in);
   //   if (out.is_input) ...its one-file-under-two-names refusal...
   //   if (!out.file) ...its cannot-create message...
   static OpenedOutput create_apart_from(const std::string& path, Mode mode, const InputFile& input);
@@ -139,11 +136,8 @@ class OutputFile {
   bool finish();
   // finish() and put_in_place() of this file alone.
   bool commit();
-  // A file opened with Mode::Ahead, at its turn: emptied if it was there,
-  // and kept from now on. False when it cannot be emptied.
-  bool start_turn();
-  // The folder the file is written in (as the writer reaches it; for a file
-  // opened with Truncate or Ahead, the folder of the name as given).
+  // The folder the file is written in (as the writer reaches it: links
+  // followed).
   const std::string& folder() const { return folder_; }
   // Removes the temporaries of this replacement's target name that a run
   // killed outright left beside it (".NAME.XXXXXX": regular files that no
@@ -157,8 +151,9 @@ class OutputFile {
   friend bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed);
   static OpenedOutput open(const std::string& path, Mode mode, const InputFile* input);
   static OpenedOutput open_in_place(
-      const std::string& path, std::string folder, Mode mode,
+      const std::string& path, std::string folder,
       const std::optional<std::pair<std::uint64_t, std::uint64_t>>& input);
+  static std::optional<OutputFile> make_new(const std::string& target, std::string folder);
   void remove_made();
   void forget_made();
   void drain();
@@ -180,15 +175,14 @@ class OutputFile {
   bool failed_ = false;
   bool finished_ = false;
   std::string folder_;
-  std::string target_;          // the file a replacement is renamed over
-  std::string temporary_;       // empty when writing in place
-  int hold_fd_ = -1;            // a replacement's own lock on its temporary, to the end
-  std::string kept_;            // the old file's second name, where names cannot be exchanged
-  bool had_old_ = false;        // the target was there before the rename
-  int cleanup_slot_ = -1;       // of the temporary, or of made_
-  std::string made_;            // Mode::Ahead: the name this open created, until its turn
-  bool empty_at_turn_ = false;  // Mode::Ahead: a regular file that was there
-  bool durable_ = true;         // a replacement synced, and its folder after its rename
+  std::string target_;     // the file a replacement is renamed over
+  std::string temporary_;  // empty when writing in place
+  int hold_fd_ = -1;       // a replacement's own lock on its temporary, to the end
+  std::string kept_;       // the old file's second name, where names cannot be exchanged
+  bool had_old_ = false;   // the target was there before the rename
+  int cleanup_slot_ = -1;  // of the temporary, or of made_
+  std::string made_;       // NewOrReplace: the name this open created, until it is put in place
+  bool durable_ = true;    // a replacement synced, and its folder after its rename
   // The open input (device, inode) that the replaced file must not be.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> apart_from_;
 };

@@ -152,9 +152,10 @@ constexpr std::uint64_t kPiecesAhead = 4;
 // The pieces, made ahead of the one being written on a thread of their own:
 // creating a file costs about as much as writing its 50000 bytes, so the two
 // go on side by side. Only the pieces that the input's size says will be
-// written are made ahead, none after one that could not be made, each beside
-// its name (Mode::NewOrReplace): one that the cut does not reach is removed,
-// and an old piece of that name stays as it was.
+// written are made ahead, none after one that could not be made, each with
+// Mode::NewOrReplace: a new name is made at once and removed again if the cut
+// does not complete it; an old piece of that name stays as it was until its
+// new one, written beside it, is complete.
 //
 // Meanwhile the signals that others send to end the program are taken by the
 // maker's thread, which holds them from a piece's creation to its

@@ -76,11 +76,12 @@ enum class CutResult {
 };
 
 // Menu entry 4: copies the input from its current position into the pieces,
-// reporting the name of each as soon as it has been started. Each piece is
-// written beside its name and renamed over it when complete, so an old file
-// of that name stays whole until then, and a cut that stops leaves no piece
-// in part. Each is compared with the open input: a name that has come to
-// lead to the input since piece_hits_input() looked stops the cut there.
+// reporting the name of each as soon as it has been started. A piece over an
+// old file is written beside it and renamed over it when complete, so the old
+// file stays whole until then; a new name is written in place and removed if
+// the cut stops (or a signal ends the program) before the piece is complete.
+// Each is compared with the open input: a name that has come to lead to the
+// input since piece_hits_input() looked stops the cut there.
 CutResult cut_file(zt::InputFile& in, const std::string& stem,
                    const std::function<void(const std::string& piece)>& piece_created);
 

@@ -22,6 +22,9 @@
 // - ZT_KILL_AT=N: the program is killed outright (SIGKILL) just before its
 //   N-th call that changes a file: a write, an ftruncate, an fchmod, an
 //   fchown, an fsync, a close, a rename, an unlink.
+// - ZT_TERM_AT=N: just before that N-th call, a SIGTERM is sent to the
+//   program as another process sends it (to the process, taken by any of its
+//   threads that does not hold it back); the call then goes ahead.
 #include <dlfcn.h>
 #include <signal.h>
 #include <stdio.h>
@@ -48,8 +51,12 @@ std::atomic<int> changes{0};
 std::atomic<bool> appeared{false};
 
 void before_change() {
-  static const char* const at = std::getenv("ZT_KILL_AT");
-  if (at && ++changes == std::atoi(at)) raise(SIGKILL);
+  static const char* const kill_at = std::getenv("ZT_KILL_AT");
+  static const char* const term_at = std::getenv("ZT_TERM_AT");
+  if (!kill_at && !term_at) return;
+  const int change = ++changes;
+  if (kill_at && change == std::atoi(kill_at)) raise(SIGKILL);
+  if (term_at && change == std::atoi(term_at)) kill(getpid(), SIGTERM);
 }
 
 void before_rename() {

@@ -112,67 +112,80 @@ TEST(IoBuffer, StartsOnAPage) {
   }
 }
 
-// Truncate mode: a file that held more is emptied first, a new one is
-// written as it is.
-TEST(OutputFile, TruncateLeavesOnlyTheNewBytes) {
-  Scratch s;
-  s.write("old", "a much longer text than the new one");
-  for (const char* name : {"old", "new"}) {
-    auto out = OutputFile::create(s.path(name), OutputFile::Mode::Truncate);
-    ASSERT_TRUE(out);
-    out->write(std::string_view("short"));
-    ASSERT_TRUE(out->commit());
-    EXPECT_EQ(s.read(name), "short") << name;
+// Whatever the mode, an old file that held more and a new name both end
+// with only the new bytes.
+TEST(OutputFile, LeavesOnlyTheNewBytes) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
+                    OutputFile::Mode::NewOrReplace}) {
+    Scratch s;
+    s.write("old", "a much longer text than the new one");
+    for (const char* name : {"old", "new"}) {
+      auto out = OutputFile::create(s.path(name), mode);
+      ASSERT_TRUE(out);
+      out->write(std::string_view("short"));
+      ASSERT_TRUE(out->commit());
+      EXPECT_EQ(s.read(name), "short") << name;
+    }
+    EXPECT_EQ(s.names(), (std::vector<std::string>{"new", "old"}));
   }
 }
 
-// A file opened before its turn: a new one goes again unless its turn came,
-// an old one keeps its bytes until then, and a name that has come to lead to
-// another file meanwhile is left to it.
-TEST(OutputFile, AFileMadeAheadStaysOnlyOnceItsTurnCame) {
+// NewOrReplace: a new name is made at once and written in place, and goes
+// again unless it was put in place; an old file keeps its bytes until then;
+// a name that has come to lead to another file meanwhile is left to it.
+TEST(OutputFile, ANewFileStaysOnlyOncePutInPlace) {
   Scratch s;
   s.write("old", "old bytes");
-  s.write("old, taken", "old bytes");
+  s.write("old, done", "old bytes");
   for (const char* name : {"new", "old"}) {
-    EXPECT_TRUE(OutputFile::create(s.path(name), OutputFile::Mode::Ahead)) << name;
-  }
-  for (const char* name : {"new, taken", "old, taken"}) {
-    auto out = OutputFile::create(s.path(name), OutputFile::Mode::Ahead);
+    auto out = OutputFile::create(s.path(name), OutputFile::Mode::NewOrReplace);
     ASSERT_TRUE(out) << name;
-    ASSERT_TRUE(out->start_turn()) << name;
+    out->write(std::string_view("new"));
+    ASSERT_TRUE(out->finish()) << name;
+  }
+  for (const char* name : {"new, done", "old, done"}) {
+    auto out = OutputFile::create(s.path(name), OutputFile::Mode::NewOrReplace);
+    ASSERT_TRUE(out) << name;
     out->write(std::string_view("new"));
     ASSERT_TRUE(out->commit()) << name;
   }
   {
-    auto out = OutputFile::create(s.path("replaced"), OutputFile::Mode::Ahead);
+    auto out = OutputFile::create(s.path("replaced"), OutputFile::Mode::NewOrReplace);
     ASSERT_TRUE(out);
+    EXPECT_EQ(s.read("replaced"), "");  // made at once, under its name
     s.write("other", "another file");
     std::filesystem::rename(s.path("other"), s.path("replaced"));
   }
-  EXPECT_EQ(s.names(), (std::vector<std::string>{"new, taken", "old", "old, taken", "replaced"}));
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"new, done", "old", "old, done", "replaced"}));
   EXPECT_EQ(s.read("old"), "old bytes");
-  EXPECT_EQ(s.read("old, taken"), "new");
-  EXPECT_EQ(s.read("new, taken"), "new");
+  EXPECT_EQ(s.read("old, done"), "new");
+  EXPECT_EQ(s.read("new, done"), "new");
   EXPECT_EQ(s.read("replaced"), "another file");
 }
 
-TEST(OutputFile, ASignalRemovesAFileMadeAheadBeforeItsTurn) {
+TEST(OutputFile, ASignalRemovesANewFileNotYetInPlace) {
   Scratch s;
+  s.write("old", "old bytes");
   const auto result = zt::testing::in_child([&] {
-    auto ahead = OutputFile::create(s.path("ahead"), OutputFile::Mode::Ahead);
-    auto taken = OutputFile::create(s.path("taken"), OutputFile::Mode::Ahead);
-    if (!ahead || !taken || !taken->start_turn()) return;
+    auto made = OutputFile::create(s.path("made"), OutputFile::Mode::NewOrReplace);
+    auto done = OutputFile::create(s.path("done"), OutputFile::Mode::NewOrReplace);
+    auto old = OutputFile::create(s.path("old"), OutputFile::Mode::NewOrReplace);
+    if (!made || !done || !old) return;
+    made->write(std::string_view("half"));
+    if (!made->finish() || !done->commit()) return;
+    old->write(std::string_view("half"));
     raise(SIGTERM);
   });
   EXPECT_EQ(result.exit_code, 128 + SIGTERM);
-  EXPECT_EQ(s.names(), (std::vector<std::string>{"taken"}));
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"done", "old"}));
+  EXPECT_EQ(s.read("old"), "old bytes");
 }
 
 // A write through the buffer keeps the order of what was buffered before it,
 // and its failure is reported like any other.
 TEST(OutputFile, WriteThroughKeepsTheOrder) {
   Scratch s;
-  auto out = OutputFile::create(s.path("out"), OutputFile::Mode::Truncate);
+  auto out = OutputFile::create(s.path("out"), OutputFile::Mode::NewOrReplace);
   ASSERT_TRUE(out);
   const unsigned char through[] = {'b', 'c'};
   out->write(std::string_view("a"));
@@ -181,7 +194,7 @@ TEST(OutputFile, WriteThroughKeepsTheOrder) {
   ASSERT_TRUE(out->commit());
   EXPECT_EQ(s.read("out"), "abcd");
 
-  auto full = OutputFile::create("/dev/full", OutputFile::Mode::Truncate);
+  auto full = OutputFile::create("/dev/full", OutputFile::Mode::NewOrReplace);
   ASSERT_TRUE(full);
   full->write_through(through);
   EXPECT_TRUE(full->failed());
@@ -238,7 +251,7 @@ TEST(OutputFile, NothingToWriteAndNoName) {
   ASSERT_TRUE(out->commit());
   EXPECT_EQ(s.read("empty"), "");
   EXPECT_FALSE(OutputFile::create("", OutputFile::Mode::Replace));
-  EXPECT_FALSE(OutputFile::create("", OutputFile::Mode::Truncate));
+  EXPECT_FALSE(OutputFile::create("", OutputFile::Mode::NewOrReplace));
 }
 
 TEST(OutputFile, AnUncommittedReplacementLeavesTheOldFileAndNoTemporary) {
@@ -285,8 +298,8 @@ TEST(OutputFile, KeepsTheModeOfTheFileItReplaces) {
 }
 
 TEST(OutputFile, ASymbolicLinkIsFollowedAndStays) {
-  for (auto mode :
-       {OutputFile::Mode::Replace, OutputFile::Mode::Truncate, OutputFile::Mode::Ahead}) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
+                    OutputFile::Mode::NewOrReplace}) {
     Scratch s;
     std::filesystem::create_directory(s.path("real"));
     s.write("real/dict", "old");
@@ -295,7 +308,6 @@ TEST(OutputFile, ASymbolicLinkIsFollowedAndStays) {
     for (const char* name : {"link", "dangling"}) {
       auto out = OutputFile::create(s.path(name), mode);
       ASSERT_TRUE(out) << name;
-      ASSERT_TRUE(mode != OutputFile::Mode::Ahead || out->start_turn());
       out->write(std::string_view("new"));
       ASSERT_TRUE(out->commit()) << name;
       EXPECT_TRUE(std::filesystem::is_symlink(s.path(name))) << name;
@@ -306,7 +318,8 @@ TEST(OutputFile, ASymbolicLinkIsFollowedAndStays) {
 }
 
 TEST(OutputFile, ADeviceIsWrittenInPlaceAndAFullDiskIsReported) {
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Truncate}) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
+                    OutputFile::Mode::NewOrReplace}) {
     auto out = OutputFile::create("/dev/full", mode);
     ASSERT_TRUE(out);
     out->write(std::string_view("x"));
@@ -316,7 +329,8 @@ TEST(OutputFile, ADeviceIsWrittenInPlaceAndAFullDiskIsReported) {
 
 TEST(OutputFile, ADirectoryCannotBeAnOutput) {
   Scratch s;
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Truncate, OutputFile::Mode::Ahead})
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
+                    OutputFile::Mode::NewOrReplace})
     EXPECT_FALSE(OutputFile::create(s.dir().string(), mode));
 }
 
@@ -329,7 +343,8 @@ TEST(OutputFile, ReadOnlyFileIsRefusedForAnOrdinaryUser) {
   const auto result = zt::testing::in_child([&] {
     if (setuid(65534) != 0) std::exit(3);
     const bool refused = !OutputFile::create(s.path("dict"), OutputFile::Mode::Replace) &&
-                         !OutputFile::create(s.path("dict"), OutputFile::Mode::Truncate);
+                         !OutputFile::create(s.path("dict"), OutputFile::Mode::CreateOrReplace) &&
+                         !OutputFile::create(s.path("dict"), OutputFile::Mode::NewOrReplace);
     std::exit(refused ? 0 : 4);
   });
   EXPECT_EQ(result.exit_code, 0);
@@ -370,8 +385,8 @@ TEST(SameFile, ComparesNamesAsTheWriterResolvesThem) {
 // anything is truncated or created: a name changed since it was checked
 // cannot empty the input.
 TEST(OutputFile, ANameThatLeadsToTheOpenInputIsRefusedUntouched) {
-  for (auto mode :
-       {OutputFile::Mode::Truncate, OutputFile::Mode::Replace, OutputFile::Mode::Ahead}) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
+                    OutputFile::Mode::NewOrReplace}) {
     Scratch s;
     s.write("in", "input");
     auto in = InputFile::open(s.path("in"), InputFile::Access::Stream);
@@ -414,8 +429,8 @@ TEST(OutputFile, ALinkLoopCannotBeWritten) {
   std::filesystem::create_symlink("self", s.path("self"));
   std::filesystem::create_symlink("b", s.path("a"));
   std::filesystem::create_symlink("a", s.path("b"));
-  for (auto mode :
-       {OutputFile::Mode::Replace, OutputFile::Mode::Truncate, OutputFile::Mode::Ahead}) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
+                    OutputFile::Mode::NewOrReplace}) {
     for (const char* name : {"self", "a", "self/x"}) {
       EXPECT_FALSE(OutputFile::create(s.path(name), mode)) << name;
     }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -63,7 +64,8 @@ std::string pumped(const zt::testing::Scratch& dir, const Bytes& input, const Co
   std::string one;
   for (std::size_t workers = 1; workers <= kPumpWorkers; ++workers) {
     auto in = zt::InputFile::open(dir.path("in").string(), zt::InputFile::Access::Seekable);
-    auto out = zt::OutputFile::create(dir.path("out").string(), zt::OutputFile::Mode::Truncate);
+    std::filesystem::remove(dir.path("out"));  // a new file each time, written in place
+    auto out = zt::OutputFile::create(dir.path("out").string(), zt::OutputFile::Mode::NewOrReplace);
     EXPECT_TRUE(in && out);
     if (!in || !out) return {};
     Coder own = coder;
@@ -174,7 +176,7 @@ TEST(CoderPump, AFailedWriteStopsIt) {
   const zt::testing::Scratch dir;
   dir.write("in", as_string(gb_text(4 * kPumpWorkers * kPumpBlockSize)));
   auto in = zt::InputFile::open(dir.path("in").string(), zt::InputFile::Access::Seekable);
-  auto out = zt::OutputFile::create("/dev/full", zt::OutputFile::Mode::Truncate);
+  auto out = zt::OutputFile::create("/dev/full", zt::OutputFile::Mode::NewOrReplace);
   ASSERT_TRUE(in && out);
   CVTCODE coder(false);
   EXPECT_TRUE(pump(*in, *out, coder));  // the read went well

@@ -380,36 +380,64 @@ TEST(XlateCutOver, AFullDiskKeepsTheOldPieceItWasWriting) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"in.txt", "p.1", "p.2", "p.3", "p.4", "p.new"}));
 }
 
-// Killed outright at any point of a cut over an earlier cut, every piece is
-// the old one or the whole new one.
-TEST(XlateCutOver, AKillAtAnyPointLeavesEachPieceOldOrNew) {
+// Stopped at any point of a cut over an earlier cut (killed outright, or
+// sent SIGTERM), every old piece is the old one or the whole new one. A piece
+// under a new name is there whole or not at all after SIGTERM; killed
+// outright, it may be left in part (like cp's new file), never an old one.
+TEST(XlateCutOver, AStopAtAnyPointLeavesEachOldPieceOldOrNew) {
   const std::string text = lines_of_text(1200);
-  bool finished = false;
-  for (int point = 1; point < 1000 && !finished; ++point) {
-    SCOPED_TRACE("killed at call " + std::to_string(point));
-    Scratch dir;
-    dir.write("in.txt", text);
-    earlier_cut(dir, 4);
-    RunOptions kill = between_steps();
-    kill.env["ZT_KILL_AT"] = std::to_string(point);
-    const auto r = xlate(dir, {"in.txt", "p.new"}, "4\ny\n", kill);
-    finished = r.exit_code != 128 + SIGKILL;
-    const std::string pieces[] = {text.substr(0, 50000), text.substr(50000, 50000),
-                                  text.substr(100000)};
-    for (int k = 1; k <= 3; ++k) {
-      const auto piece = dir.read("p." + std::to_string(k));
-      EXPECT_TRUE(piece == old_piece(k) || piece == pieces[k - 1]) << k;
+  const std::string pieces[] = {text.substr(0, 50000), text.substr(50000, 50000),
+                                text.substr(100000)};
+  struct Case {
+    const char* setting;
+    int signal;
+    int earlier;  // pieces of the earlier cut
+  };
+  const Case cases[] = {
+      {"ZT_KILL_AT", SIGKILL, 4},
+      {"ZT_KILL_AT", SIGKILL, 2},
+      {"ZT_TERM_AT", SIGTERM, 4},
+      {"ZT_TERM_AT", SIGTERM, 2},
+  };
+  for (const Case& c : cases) {
+    bool finished = false;
+    for (int point = 1; point < 1000 && !finished; ++point) {
+      SCOPED_TRACE(std::string(c.setting) + "=" + std::to_string(point) + " over " +
+                   std::to_string(c.earlier) + " old pieces");
+      Scratch dir;
+      dir.write("in.txt", text);
+      earlier_cut(dir, c.earlier);
+      RunOptions stop = between_steps();
+      stop.env[c.setting] = std::to_string(point);
+      const auto r = xlate(dir, {"in.txt", "p.new"}, "4\ny\n", stop);
+      finished = r.exit_code != 128 + c.signal;
+      for (int k = 1; k <= 3; ++k) {
+        const auto piece = dir.read("p." + std::to_string(k));
+        if (k <= c.earlier) {
+          EXPECT_TRUE(piece == old_piece(k) || piece == pieces[k - 1]) << k;
+        } else if (c.signal == SIGKILL) {
+          EXPECT_TRUE(!piece || pieces[k - 1].starts_with(*piece)) << k;
+        } else {
+          EXPECT_TRUE(!piece || piece == pieces[k - 1]) << k;
+        }
+      }
+      if (c.earlier == 4) {
+        EXPECT_EQ(dir.read("p.4"), old_piece(4));
+      }
+      EXPECT_TRUE(dir.read("in.txt") == text);
+      for (const std::string& name : dir.names()) {
+        if (name.starts_with(".")) {
+          EXPECT_EQ(c.signal, SIGKILL) << name << " left";
+        }
+      }
+      if (finished) {
+        EXPECT_EQ(r.exit_code, 0);
+        EXPECT_EQ(joined(dir, 3), text);
+        EXPECT_EQ(dir.names().size(), 2u + static_cast<std::size_t>(std::max(3, c.earlier)));
+      }
     }
-    EXPECT_EQ(dir.read("p.4"), old_piece(4));
-    EXPECT_TRUE(dir.read("in.txt") == text);
-    if (finished) {
-      EXPECT_EQ(r.exit_code, 0);
-      EXPECT_EQ(joined(dir, 3), text);
-      EXPECT_EQ(dir.names(),
-                (std::vector<std::string>{"in.txt", "p.1", "p.2", "p.3", "p.4", "p.new"}));
-    }
+    EXPECT_TRUE(finished) << "the cut was never run to its end";
   }
-  EXPECT_TRUE(finished) << "the cut was never run to its end";
 }
 
 // An output named like a piece of its own stem ("p.1" gives the pieces p.1,

@@ -45,20 +45,38 @@ TEST(XlateTerminal, OverwriteQuestionTakesOneKey) {
   }
 }
 
-// Ctrl-C at the overwrite question is the request to stop, never a yes: the
-// output keeps its contents, the terminal is given back, exit code 130.
+// Ctrl-C at the overwrite question is the request to stop, never a yes:
+// asked for the output or, before a cut, for a piece that is there, every
+// file keeps its contents, the terminal is given back, exit code 130.
 TEST(XlateTerminal, CtrlCAtTheOverwriteQuestionStops) {
-  Scratch dir;
-  dir.write("g.txt", "A");
-  dir.write("h.txt", "old text");
-  zt::testing::PtySession session(zt::testing::program("XLATE"), {"g.txt", "h.txt"}, dir.dir());
-  ASSERT_TRUE(session.wait_for("Do you want to overwrite it?"));
-  session.send("\x03");
-  EXPECT_EQ(session.wait_exit(), 130);
-  EXPECT_TRUE(session.output().ends_with("overwrite it?")) << session.output();
-  EXPECT_EQ(dir.read("h.txt"), "old text");
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "h.txt"}));
-  EXPECT_EQ(session.settings().c_lflag, session.initial_settings().c_lflag);
+  struct Case {
+    std::string output, menu_answer;  // no menu answer: asked before the menu
+    std::vector<std::string> names;
+  };
+  const Case cases[] = {{"h.txt", "", {"g.txt", "h.txt"}},
+                        {"p.new", "4\r", {"g.txt", "h.txt", "p.1", "p.new"}}};
+  for (const Case& c : cases) {
+    Scratch dir;
+    dir.write("g.txt", "A");
+    dir.write("h.txt", "old text");
+    if (!c.menu_answer.empty()) dir.write("p.1", "old piece");
+    zt::testing::PtySession session(zt::testing::program("XLATE"), {"g.txt", c.output}, dir.dir());
+    if (!c.menu_answer.empty()) {
+      ASSERT_TRUE(session.wait_for("Enter 0, 1, 2, 3 or 4:")) << session.output();
+      session.send(c.menu_answer);
+    }
+    ASSERT_TRUE(session.wait_for("Do you want to overwrite it?")) << session.output();
+    session.send("\x03");
+    EXPECT_EQ(session.wait_exit(), 130) << c.output;
+    EXPECT_TRUE(session.output().ends_with("overwrite it?")) << session.output();
+    EXPECT_EQ(dir.read("h.txt"), "old text");
+    if (!c.menu_answer.empty()) {
+      EXPECT_EQ(dir.read("p.1"), "old piece");
+      EXPECT_EQ(dir.read("p.new"), "");  // a new output name is made empty when opened
+    }
+    EXPECT_EQ(dir.names(), c.names) << c.output;
+    EXPECT_EQ(session.settings().c_lflag, session.initial_settings().c_lflag);
+  }
 }
 
 // The output name is switched to another name of the input while the overwrite
