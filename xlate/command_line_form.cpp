@@ -176,64 +176,24 @@ std::optional<Outcome> with_coder(const Route& r, Table& table, Use&& use) {
   return std::nullopt;
 }
 
-// A new output's name, removed unless the run keeps it: a run that fails,
-// or is ended by a signal, leaves no output (the name is removed on failure
-// only while it still leads to the file this run made).
-class MadeName {
- public:
-  explicit MadeName(std::string name) : name_(std::move(name)) {
-    struct stat st {};
-    if (lstat(name_.c_str(), &st) == 0) id_ = {st.st_dev, st.st_ino};
-  }
-  MadeName(const MadeName&) = delete;
-  MadeName& operator=(const MadeName&) = delete;
-  ~MadeName() {
-    zt::release_temporary(slot_);
-    struct stat st {};
-    if (!kept_ && id_ && lstat(name_.c_str(), &st) == 0 && std::pair(st.st_dev, st.st_ino) == *id_)
-      unlink(name_.c_str());
-  }
-  // Removed by the cleanup of a signal too (call with the signals held,
-  // right after the file is made).
-  void remove_at_a_signal() { slot_ = zt::register_temporary(name_.c_str()); }
-  void keep() {
-    zt::release_temporary(std::exchange(slot_, -1));
-    kept_ = true;
-  }
-
- private:
-  std::string name_;
-  std::optional<std::pair<dev_t, ino_t>> id_;
-  int slot_ = -1;
-  bool kept_ = false;
-};
-
 struct Output {
   std::optional<OutputFile> file;
-  std::unique_ptr<MadeName> made;  // a new name, until the run succeeds
 };
 
 // The output: standard output; a new name written in place (as cat writes
 // it; removed again if the run fails); an existing one replaced through a
 // temporary beside it once the conversion is complete.
 Output open_output(const std::string& name, const InputFile& in, bool no_clobber) {
-  if (name == "-") return {OutputFile::adopt(fcntl(1, F_DUPFD_CLOEXEC, 3)), nullptr};
+  if (name == "-") return {OutputFile::adopt(fcntl(1, F_DUPFD_CLOEXEC, 3))};
   const bool exists = zt::file_exists(name);
   if (no_clobber && exists) {
     complain(name, "exists (not replaced: --no-clobber)");
     return {};
   }
   errno = 0;
-  // A signal between the making and the registering would leave the file.
-  const zt::HeldSignals held;
-  auto out = OutputFile::create_apart_from(
-      name, exists ? OutputFile::Mode::Replace : OutputFile::Mode::Truncate, in);
+  auto out = OutputFile::create_apart_from(name, OutputFile::Mode::NewOrReplace, in);
   const int error = errno;
-  Output output{std::move(out.file), nullptr};
-  if (output.file && !exists) {
-    output.made = std::make_unique<MadeName>(name);
-    output.made->remove_at_a_signal();
-  }
+  Output output{std::move(out.file)};
   if (out.is_input) complain(name, "is the input file");
   if (!output.file && !out.is_input) complain(name, "cannot write: " + reason_of(error, "refused"));
   return output;
@@ -351,7 +311,6 @@ bool convert_file(const std::string& in_name, const std::string& out_name, const
     return fail(shown(in_name), "no code in " + set + " for the character " + at);
   }
   if (!out->commit()) return fail(out_name == "-" ? "standard output" : out_name, "write error");
-  if (opened.made) opened.made->keep();
   if (held_back && !copy_to_standard_output(held)) {
     complain("standard output", "write error");
     return false;
@@ -394,7 +353,7 @@ int run_cut(const std::string& in_name, const std::string& stem, bool no_clobber
   }
   // -e 4 leaves the output name behind empty, as the menu's entry does.
   if (emptied) {
-    auto out = OutputFile::create_apart_from(*emptied, OutputFile::Mode::Truncate, *in);
+    auto out = OutputFile::create_apart_from(*emptied, OutputFile::Mode::NewOrReplace, *in);
     if (out.is_input || !out.file || !out.file->commit()) {
       complain(*emptied, out.is_input ? "is the input file" : "cannot write");
       return zt::kExitFailed;
