@@ -26,12 +26,31 @@ HOUSE = {
     "common/tests": ["common", "common/testing"],
     "common/fuzz": ["common"],
     "{P}": ["{P}", "common"],
-    "{P}/bench": ["{P}", "common"],
-    "{P}/tests": ["{P}", "{P}/tests", "common", "common/testing"],
-    "{P}/fuzz": ["{P}", "{P}/fuzz", "common"],
+    # A program's references and test helpers: for its tests, fuzz targets and
+    # benchmarks, never for the program itself.
+    "{P}/reference": ["{P}", "{P}/reference", "common"],
+    "{P}/testing": ["{P}", "{P}/reference", "{P}/testing", "common"],
+    "{P}/bench": ["{P}", "{P}/reference", "common"],
+    "{P}/tests": ["{P}", "{P}/reference", "{P}/testing", "{P}/tests", "common", "common/testing"],
+    "{P}/fuzz": ["{P}", "{P}/reference", "{P}/testing", "{P}/fuzz", "common"],
     # The table's generator gives the answers XLATE's own lookups give.
     "tools/gen_gb2big": ["tools/gen_gb2big", "common", "xlate/g2b_code.h"],
     "tools/gen_gb2big/tests": ["tools/gen_gb2big", "common", "common/testing", "xlate/g2b_code.h"],
+}
+
+# XLATE's own floors, each on those below it: the block loops (simd/), the
+# pump (engine/), the conversions and the flow.
+XLATE_FLOORS = ["xlate", "xlate/simd", "xlate/engine", "common"]
+XLATE_HOUSE = {
+    "xlate/simd": ["xlate/simd"],
+    "xlate/engine": ["xlate/engine", "common"],
+    "xlate": XLATE_FLOORS,
+    "xlate/bench": XLATE_FLOORS + ["xlate/reference"],
+    "xlate/reference": XLATE_FLOORS + ["xlate/reference"],
+    "xlate/testing": XLATE_FLOORS + ["xlate/reference", "xlate/testing"],
+    "xlate/tests": XLATE_FLOORS + ["xlate/reference", "xlate/testing", "xlate/tests",
+                                   "common/testing"],
+    "xlate/fuzz": XLATE_FLOORS + ["xlate/reference", "xlate/testing", "xlate/fuzz"],
 }
 
 # The only files of the programs and common/ that end a program themselves:
@@ -53,6 +72,7 @@ def expand(house):
 
 
 RULES = expand(HOUSE)
+RULES.update(XLATE_HOUSE)
 
 
 def tracked_files(root):

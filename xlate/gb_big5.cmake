@@ -42,7 +42,8 @@ if(BUILD_TESTING)
     tests/fast_paths_test.cpp tests/hz_encoder_test.cpp tests/hz_decoder_test.cpp
     tests/file_cutter_test.cpp tests/gb_big5_loops_test.cpp tests/ztx_document_test.cpp)
   set_target_properties(xlate_portable_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_include_directories(xlate_portable_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(xlate_portable_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/engine)
   target_compile_definitions(xlate_portable_test PRIVATE ZT_PORTABLE_BLOCKS
     ZT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
     ZT_GB2BIG_RELATIVE_DIR="${ZT_GB2BIG_RELATIVE_DIR}")

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "byte_blocks.h"
+#include "simd/blocks.h"
 #include "ztx_document.h"
 
 #ifdef ZT_SSE2_BLOCKS

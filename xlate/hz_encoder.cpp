@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "byte_blocks.h"
 #include "charcodes.h"
+#include "simd/blocks.h"
 
 namespace xlate {
 namespace {

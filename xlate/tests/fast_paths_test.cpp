@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "byte_blocks.h"
 #include "file_cutter.h"
 #include "g2b_code.h"
 #include "g2b_test_tables.h"
@@ -20,6 +19,7 @@
 #include "hz_decoder.h"
 #include "hz_encoder.h"
 #include "reference_loops.h"
+#include "simd/blocks.h"
 
 namespace xlate {
 namespace {
