@@ -21,9 +21,11 @@ PROGRAMS = ("xlate", "imtab1", "imtab2", "install")
 # Including folder -> the folders (or single files) it may include from.
 # "{P}" stands for each program folder in turn.
 HOUSE = {
-    "common": ["common"],
+    "common": ["common", "common/os"],
+    # The operating system's calls, one header per concern.
+    "common/os": ["common/os"],
     "common/testing": ["common", "common/testing"],
-    "common/tests": ["common", "common/testing"],
+    "common/tests": ["common", "common/os", "common/testing"],
     "common/fuzz": ["common"],
     "{P}": ["{P}", "common"],
     # A program's references and test helpers: for its tests, fuzz targets and
@@ -40,10 +42,10 @@ HOUSE = {
 
 # XLATE's own floors, each on those below it: the block loops (simd/), the
 # pump (engine/), the conversions and the flow.
-XLATE_FLOORS = ["xlate", "xlate/simd", "xlate/engine", "common"]
+XLATE_FLOORS = ["xlate", "xlate/simd", "xlate/engine", "common", "common/os"]
 XLATE_HOUSE = {
     "xlate/simd": ["xlate/simd"],
-    "xlate/engine": ["xlate/engine", "common"],
+    "xlate/engine": ["xlate/engine", "common", "common/os"],
     "xlate": XLATE_FLOORS,
     "xlate/bench": XLATE_FLOORS + ["xlate/reference"],
     "xlate/reference": XLATE_FLOORS + ["xlate/reference"],

@@ -5,7 +5,6 @@
 #include "coder_pump.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -19,6 +18,7 @@
 #include "gb_big5_loops.h"
 #include "hz_decoder.h"
 #include "hz_encoder.h"
+#include "os/threads.h"
 #include "reference_loops.h"
 #include "testing/run_program.h"
 
@@ -145,29 +145,18 @@ TEST(CoderPump, GbBig5EntriesGiveTheWholeConversion) {
 // converters on them itself; the caller's own choice of processors is back
 // afterwards, and the text is the same.
 TEST(CoderPump, OnTwoProcessorsTheCallersChoiceComesBack) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  cpu_set_t two;
-  CPU_ZERO(&two);
-  int chosen = 0;
-  for (std::size_t cpu = 0; cpu < CPU_SETSIZE && chosen < 2; ++cpu) {
-    if (CPU_ISSET(cpu, &before)) {
-      CPU_SET(cpu, &two);
-      ++chosen;
-    }
-  }
-  if (chosen < 2) GTEST_SKIP() << "needs two processors to run on";
-  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const std::vector<int> before = zt::os::allowed_processors();
+  if (before.size() < 2) GTEST_SKIP() << "needs two processors to run on, and a system that says";
+  const std::vector<int> two(before.begin(), before.begin() + 2);
+  ASSERT_TRUE(zt::os::run_on(two));
   const zt::testing::Scratch dir;
   const Bytes gb = gb_text(3 * kPumpWorkers * kPumpBlockSize + 12345);
   const Bytes hz = reference::to_hz(gb, false);
   EXPECT_EQ(first_difference(pumped(dir, gb, CVTCODE(false)), as_string(hz)), "same");
   EXPECT_EQ(first_difference(pumped(dir, hz, HzDecoder()), as_string(reference::hz_to_gb(hz))),
             "same");
-  cpu_set_t after;
-  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
-  EXPECT_TRUE(CPU_EQUAL(&after, &two));
-  sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(zt::os::allowed_processors(), two);
+  zt::os::run_on(before);
 }
 
 TEST(CoderPump, AFailedWriteStopsIt) {
