@@ -1,5 +1,5 @@
 # Menu entries 2 and 3: the table lookups, their index and the table search.
-target_sources(xlate_gb_big5 PRIVATE g2b_code.cpp g2b_scan.cpp table_search.cpp)
+target_sources(xlate_gb_big5 PRIVATE g2b_code.cpp table_search.cpp)
 # The installed data folder as configured, and the same folder relative to the
 # installed XLATE (an installed tree that was moved, or a package).
 target_compile_definitions(xlate_gb_big5 PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
@@ -38,7 +38,7 @@ if(BUILD_TESTING)
   # without SSE2), under the same unit tests and reference comparisons.
   add_executable(xlate_portable_test
     file_cutter.cpp hz_decoder.cpp hz_encoder.cpp ztx_document.cpp gb_big5_loops.cpp g2b_code.cpp
-    g2b_scan.cpp table_search.cpp
+    table_search.cpp
     tests/fast_paths_test.cpp tests/hz_encoder_test.cpp tests/hz_decoder_test.cpp
     tests/file_cutter_test.cpp tests/gb_big5_loops_test.cpp tests/ztx_document_test.cpp)
   set_target_properties(xlate_portable_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
