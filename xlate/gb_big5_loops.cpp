@@ -146,7 +146,8 @@ GbToBig5::GbToBig5(const G2BCODE& table, bool ztx_document, simd::Loop loop)
       header_left_(ztx_document ? kZtxHeaderSize : 0) {}
 
 unsigned char* GbToBig5::feed(std::span<const unsigned char> bytes, unsigned char* out) {
-  return simd::with_blocks(loop_, [&]<class Block>() { return feed_with<Block>(bytes, out); });
+  return simd::with_blocks(
+      loop_, [&](auto blocks) { return feed_with<typename decltype(blocks)::Block>(bytes, out); });
 }
 
 template <class Block>
@@ -237,7 +238,8 @@ Big5ToGb::Big5ToGb(const G2BCODE& table, simd::Loop loop)
     : gb_pairs_(table.gb_pairs()), loop_(simd::runnable(loop)) {}
 
 unsigned char* Big5ToGb::feed(std::span<const unsigned char> bytes, unsigned char* out) {
-  return simd::with_blocks(loop_, [&]<class Block>() { return feed_with<Block>(bytes, out); });
+  return simd::with_blocks(
+      loop_, [&](auto blocks) { return feed_with<typename decltype(blocks)::Block>(bytes, out); });
 }
 
 template <class Block>

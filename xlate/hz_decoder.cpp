@@ -28,7 +28,8 @@ template <simd::ByteBlock Block>
 WindowMask window_mask(const unsigned char* p, unsigned char c) {
   std::uint64_t m = 0;
   for (std::size_t j = 0; j < kWindow; j += simd::kWidth) {
-    m |= std::uint64_t{Block(p + j).equal(c)} << j;
+    const Block b(p + j);
+    m |= std::uint64_t{b.equal(c)} << j;
   }
   return {m, (m >> 1) | std::uint64_t{p[kWindow] == c} << (kWindow - 1)};
 }
@@ -98,7 +99,8 @@ WindowsDone decode_windows(const unsigned char* p, const unsigned char* end, uns
 HzDecoder::HzDecoder(simd::Loop loop) : loop_(simd::runnable(loop)) {}
 
 unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned char* out) {
-  return simd::with_blocks(loop_, [&]<class Block>() { return feed_with<Block>(bytes, out); });
+  return simd::with_blocks(
+      loop_, [&](auto blocks) { return feed_with<typename decltype(blocks)::Block>(bytes, out); });
 }
 
 template <class Block>

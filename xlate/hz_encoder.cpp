@@ -334,7 +334,9 @@ CVTCODE::CVTCODE(bool ztx_document, simd::Loop loop)
 
 unsigned char* CVTCODE::feed(std::span<const unsigned char> bytes, unsigned char* out) {
   if (!ztx_document_) {
-    return simd::with_blocks(loop_, [&]<class Block>() { return feed_gb_text<Block>(bytes, out); });
+    return simd::with_blocks(loop_, [&](auto blocks) {
+      return feed_gb_text<typename decltype(blocks)::Block>(bytes, out);
+    });
   }
   CvtWriter w = writer_for(state_, out);
   BodyWriter body{w};

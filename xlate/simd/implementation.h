@@ -29,16 +29,22 @@ Loop best_loop();
 // `loop` where it runs here, else the best loop after it that does.
 Loop runnable(Loop loop);
 
-// work.template operator()<Block>() with the blocks of `loop` (one that
-// runs here): SSE2's for the AVX2 and SSE2 loops, the plain ones otherwise.
+// A block type, named by a value of this type.
+template <class B>
+struct BlocksOf {
+  using Block = B;
+};
+
+// work(BlocksOf<Block>{}) with the blocks of `loop` (one that runs here):
+// SSE2's for the AVX2 and SSE2 loops, the plain ones otherwise.
 template <class Work>
 decltype(auto) with_blocks(Loop loop, Work&& work) {
 #ifdef ZT_SIMD_SSE2
-  if (loop != Loop::Plain) return work.template operator()<Sse2Block>();
+  if (loop != Loop::Plain) return work(BlocksOf<Sse2Block>{});
 #else
   static_cast<void>(loop);
 #endif
-  return work.template operator()<PlainBlock>();
+  return work(BlocksOf<PlainBlock>{});
 }
 
 }  // namespace xlate::simd
