@@ -13,29 +13,29 @@ namespace xlate::testing {
 using Bytes = std::vector<unsigned char>;
 
 // What the coder writes for the input fed in pieces that end at `cuts` (in
-// order, each at most input.size()) and the last piece up to its end, each
-// piece given the room the coder asks for it; finished unless `finish` is
-// false (a first part whose coder goes on elsewhere).
+// order, each at most input.size()) and the last piece up to its end; then
+// finished unless `finish` is false (a first part whose coder goes on
+// elsewhere). Each call writes into a buffer of its own of just the room
+// the coder asks for, so that a sanitizer sees a write past it.
 template <class Coder>
 Bytes feed_cut(Coder& coder, std::span<const unsigned char> input,
                std::span<const std::size_t> cuts, bool finish = true) {
   Bytes out;
+  const auto keep = [&out](const Bytes& room, const unsigned char* end) {
+    out.insert(out.end(), room.data(), end);
+  };
   std::size_t at = 0;
   const auto feed = [&](std::size_t to) {
-    const std::size_t used = out.size();
-    out.resize(used + Coder::max_output(to - at));
-    const unsigned char* end = coder.feed(input.subspan(at, to - at), out.data() + used);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    Bytes room(Coder::max_output(to - at));
+    keep(room, coder.feed(input.subspan(at, to - at), room.data()));
     at = to;
   };
   for (const std::size_t cut : cuts) feed(std::max(at, cut));
   feed(input.size());
   if constexpr (requires { coder.finish(nullptr); }) {
     if (finish) {
-      const std::size_t used = out.size();
-      out.resize(used + Coder::max_output(0));
-      const unsigned char* end = coder.finish(out.data() + used);
-      out.resize(static_cast<std::size_t>(end - out.data()));
+      Bytes room(Coder::max_output(0));
+      keep(room, coder.finish(room.data()));
     }
   }
   return out;
