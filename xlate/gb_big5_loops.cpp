@@ -6,6 +6,7 @@
 
 #include "simd/avx2.h"
 #include "simd/blocks.h"
+#include "simd/portability.h"
 #include "ztx_document.h"
 
 namespace xlate {
@@ -22,10 +23,11 @@ using zt::kBig5LeadByte;
 // (`firsts` marks where they begin). The pairs at every even byte and every
 // odd one are looked up, characters or not: the lookups then wait for no
 // mask (eight lookups a block, each waiting for the characters' places,
-// took longer).
+// took longer). Inlined (always_inline): a call for each block, its block
+// passed through memory, cost entry 2 a twentieth.
 template <simd::ByteBlock Block>
-Block with_answers(const Block& b, const unsigned char* in, unsigned firsts,
-                   const std::uint16_t* pairs) {
+ZT_ALWAYS_INLINE Block with_answers(const Block& b, const unsigned char* in, unsigned firsts,
+                                    const std::uint16_t* pairs) {
   return b.with_pairs(Block::looked_up_pairs(in, pairs), Block::looked_up_pairs(in + 1, pairs),
                       firsts);
 }
