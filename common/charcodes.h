@@ -12,6 +12,8 @@ inline constexpr Code kNoCharacter = 0xFFFF;
 
 // A byte of this value or more is the first byte of a two-byte character.
 inline constexpr unsigned char kLeadByte = 0x7F;
+// In BIG5 text, the same for this value or more.
+inline constexpr unsigned char kBig5LeadByte = 0xA1;
 // The word that begins each record of GB2BIG.TAB (never a code there).
 inline constexpr Code kTableMarker = 0xFFFF;
 // The two line-end bytes.

@@ -33,18 +33,6 @@ enum class LineResult {
   IndexTooLong,  // more than 8 index characters
 };
 
-// Bytes from memory, with the get() of zt::InputFile.
-class SpanSource {
- public:
-  explicit SpanSource(std::span<const unsigned char> bytes) : bytes_(bytes) {}
-  int get() { return pos_ < bytes_.size() ? bytes_[pos_++] : -1; }
-  std::size_t position() const { return pos_; }
-
- private:
-  std::span<const unsigned char> bytes_;
-  std::size_t pos_ = 0;
-};
-
 // Reads the next row from in (anything with int get(), -1 at the end). A row
 // never takes bytes from the next line: it ends at its LF (any CR before it
 // belongs to the line end), or at the end of the file for a last row without

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The house rules, checked against the code: which folder may include from
-which (the README's developer section, "The house"), and where a program may
-end itself. Prints every breach and exits 1 when there is one.
+which (the README's developer section, "The house"), where the processor's
+instructions and the compiler's own spellings may stand, and where a program
+may end itself. Prints every breach and exits 1 when there is one.
 
     tools/check_house.py [ROOT]     the tree at ROOT (the repository by default)
     tools/check_house.py --self-test
@@ -21,23 +22,51 @@ PROGRAMS = ("xlate", "imtab1", "imtab2", "install")
 # Including folder -> the folders (or single files) it may include from.
 # "{P}" stands for each program folder in turn.
 HOUSE = {
-    "common": ["common"],
+    "common": ["common", "common/os"],
+    # The operating system's calls, one header per concern.
+    "common/os": ["common/os"],
     "common/testing": ["common", "common/testing"],
-    "common/tests": ["common", "common/testing"],
+    "common/tests": ["common", "common/os", "common/testing"],
     "common/fuzz": ["common"],
     "{P}": ["{P}", "common"],
-    "{P}/bench": ["{P}", "common"],
-    "{P}/tests": ["{P}", "{P}/tests", "common", "common/testing"],
-    "{P}/fuzz": ["{P}", "{P}/fuzz", "common"],
+    # A program's references and test helpers: for its tests, fuzz targets and
+    # benchmarks, never for the program itself.
+    "{P}/reference": ["{P}", "{P}/reference", "common"],
+    "{P}/testing": ["{P}", "{P}/reference", "{P}/testing", "common"],
+    "{P}/bench": ["{P}", "{P}/reference", "common"],
+    "{P}/tests": ["{P}", "{P}/reference", "{P}/testing", "{P}/tests", "common", "common/testing"],
+    "{P}/fuzz": ["{P}", "{P}/reference", "{P}/testing", "{P}/fuzz", "common"],
     # The table's generator gives the answers XLATE's own lookups give.
     "tools/gen_gb2big": ["tools/gen_gb2big", "common", "xlate/g2b_code.h"],
     "tools/gen_gb2big/tests": ["tools/gen_gb2big", "common", "common/testing", "xlate/g2b_code.h"],
+}
+
+# XLATE's own floors, each on those below it: the processor seam (simd/), the
+# pump (engine/), the conversions and the flow; beside them the references
+# and the test helpers, which no product file includes.
+XLATE_FLOORS = ["xlate", "xlate/simd", "xlate/engine", "common", "common/os"]
+XLATE_HOUSE = {
+    "xlate/simd": ["xlate/simd", "common"],
+    "xlate/engine": ["xlate/engine", "common", "common/os"],
+    "xlate": XLATE_FLOORS,
+    "xlate/bench": XLATE_FLOORS + ["xlate/reference"],
+    "xlate/reference": XLATE_FLOORS + ["xlate/reference"],
+    "xlate/testing": XLATE_FLOORS + ["xlate/reference", "xlate/testing"],
+    "xlate/tests": XLATE_FLOORS + ["xlate/reference", "xlate/testing", "xlate/tests",
+                                   "common/testing"],
+    "xlate/fuzz": XLATE_FLOORS + ["xlate/reference", "xlate/testing", "xlate/fuzz"],
 }
 
 # The only files of the programs and common/ that end a program themselves:
 # the suite's way out, and the installer's break request (a signal handler,
 # which must leave with _exit).
 WAYS_OUT = {"common/program_end.cpp", "install/break_request.cpp"}
+# The processor's instructions are used only in the processor seam, and the
+# compiler's own spellings only in its portability header.
+PROCESSOR_SEAM = "xlate/simd"
+INTRINSICS = re.compile(r"^(?:\w*intrin\.h|arm_neon\.h|arm_sve\.h)$")
+PORTABILITY = "xlate/simd/portability.h"
+COMPILER_SPELLING = re.compile(r"__attribute__|__builtin_|\[\[gnu::|__restrict|__declspec")
 EXIT_CALL = re.compile(r"\b(?:std::)?(?:exit|_exit|_Exit|quick_exit)\s*\(")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CPP = re.compile(r"\.(?:cpp|h|cc|hh|hpp|cxx)$")
@@ -53,6 +82,7 @@ def expand(house):
 
 
 RULES = expand(HOUSE)
+RULES.update(XLATE_HOUSE)
 
 
 def tracked_files(root):
@@ -101,6 +131,11 @@ def breaches(root):
                     found.append(f"{path}:{number}: {m.group(2)} names no file of the tree")
                 elif target is not None and not may_include(folder, target):
                     found.append(f"{path}:{number}: {folder}/ may not include {target}")
+                elif INTRINSICS.match(m.group(2)) and folder != PROCESSOR_SEAM:
+                    found.append(f"{path}:{number}: {m.group(2)} outside {PROCESSOR_SEAM}/")
+            if path != PORTABILITY and COMPILER_SPELLING.search(line):
+                found.append(f"{path}:{number}: a compiler's own spelling; "
+                             f"name it in {PORTABILITY}")
             top = path.split("/", 1)[0]
             quiet = ("/tests/" in path or "/fuzz/" in path or path.startswith("common/testing/")
                      or top not in PROGRAMS + ("common",))
@@ -119,6 +154,11 @@ def self_test():
         "common/program_end.cpp": "void f() { std::exit(1); }\n",
         "common/testing/t.h": '#include "a.h"\n',
         "xlate/x.h": '#include "a.h"\n',
+        "xlate/reference/r.h": '#include "x.h"\n',
+        "xlate/simd/s.h": '#include "x.h"\n',                       # the seam includes a coder
+        "xlate/y.cpp": '#include "r.h"\n#include "s.h"\n',           # a coder includes a reference
+        "xlate/simd/sse.cpp": "#include <emmintrin.h>\n",
+        "xlate/v.cpp": "#include <immintrin.h>\n[[gnu::cold]] void v();\n",  # outside the seams
         "xlate/coder.cpp": "// std::exit( in a comment\nvoid g() { exit(2); }\n",  # exits
         "xlate/tests/x_test.cpp": '#include "x.h"\n#include "testing/t.h"\n'
                                   "void h() { std::exit(0); }\n",
@@ -133,6 +173,10 @@ def self_test():
         "imtab1/i.cpp:1: imtab1/ may not include xlate/x.h",
         "install/missing.cpp:1: nowhere.h names no file of the tree",
         "tools/gen_gb2big/g.cpp:1: tools/gen_gb2big/ may not include xlate/x.h",
+        "xlate/simd/s.h:1: xlate/simd/ may not include xlate/x.h",
+        "xlate/y.cpp:1: xlate/ may not include xlate/reference/r.h",
+        "xlate/v.cpp:1: immintrin.h outside xlate/simd/",
+        "xlate/v.cpp:2: a compiler's own spelling; name it in xlate/simd/portability.h",
         "xlate/coder.cpp:2: ends the program itself; report instead, and let the flow call "
         "zt::end_program",
     ])

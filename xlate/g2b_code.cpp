@@ -133,7 +133,6 @@ void G2BCODE::build(NextByte next_byte) {
   forward.finish();
   // The flat arrays: the substitute, and the answers where there are some.
   fill_codes(arrays_->big5_of, kBig5Substitute);
-  fill_codes(arrays_->gb_of, kGbSubstitute);
   fill_codes(arrays_->big5_pairs, as_stored(kBig5Substitute));
   fill_codes(arrays_->gb_pairs, as_stored(kGbSubstitute));
   for (const zt::Code word : words) {
@@ -142,8 +141,8 @@ void G2BCODE::build(NextByte next_byte) {
       arrays_->big5_pairs[as_stored(word)] = as_stored(arrays_->big5_of[word]);
     }
     if (arrays_->reverse[word] != kNone) {
-      arrays_->gb_of[word] = static_cast<zt::Code>(arrays_->reverse[word] - 1);
-      arrays_->gb_pairs[as_stored(word)] = as_stored(arrays_->gb_of[word]);
+      arrays_->gb_pairs[as_stored(word)] =
+          as_stored(static_cast<zt::Code>(arrays_->reverse[word] - 1));
     }
   }
 }

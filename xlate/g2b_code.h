@@ -1,6 +1,6 @@
 // GB2BIG.TAB, the GB-BIG5 code table, and its two lookups. The table is read
 // once when it opens and every lookup is answered from an index that gives
-// exactly what a scan of the table from byte 0 would give (see g2b_scan.h):
+// exactly what a scan of the table from byte 0 would give (see reference/g2b_scan.h):
 // the first match in file order, the reverse lookup seeing only the first
 // four BIG5 codes of a record, the end marker, a damaged table as it is.
 #pragma once
@@ -12,9 +12,12 @@
 
 #include "charcodes.h"
 #include "files.h"
-#include "g2b_scan.h"
 
 namespace xlate {
+
+// The substitutes for a character the table does not hold: the white square.
+inline constexpr zt::Code kBig5Substitute = 0xA1BC;
+inline constexpr zt::Code kGbSubstitute = 0xA1F5;
 
 class G2BCODE {
  public:
@@ -37,10 +40,9 @@ class G2BCODE {
     return answer(arrays_->reverse[incode], kGbSubstitute, incode);
   }
 
-  // Every code's answer, the substitute where the table has none: one flat
-  // array each way, for the conversion loops.
+  // Every GB code's answer, the substitute where the table has none: one flat
+  // array, for the conversion loop of ZTX documents.
   const zt::Code* big5_codes() const { return arrays_->big5_of; }
-  const zt::Code* gb_codes() const { return arrays_->gb_of; }
   // The same answers as the bytes lie in memory: the 16-bit word loaded from
   // a character's two bytes indexes the word to store as its answer's two
   // bytes (one load and one store for a character, on any byte order).
@@ -73,7 +75,6 @@ class G2BCODE {
     std::uint32_t forward[kCodes];
     std::uint32_t reverse[kCodes];
     zt::Code big5_of[kCodes];
-    zt::Code gb_of[kCodes];
     std::uint16_t big5_pairs[kCodes];
     std::uint16_t gb_pairs[kCodes];
   };

@@ -1,5 +1,5 @@
 # Menu entries 2 and 3: the table lookups, their index and the table search.
-target_sources(xlate_gb_big5 PRIVATE g2b_code.cpp g2b_scan.cpp table_search.cpp)
+target_sources(xlate_gb_big5 PRIVATE g2b_code.cpp table_search.cpp)
 # The installed data folder as configured, and the same folder relative to the
 # installed XLATE (an installed tree that was moved, or a package).
 target_compile_definitions(xlate_gb_big5 PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
@@ -19,7 +19,7 @@ if(BUILD_TESTING)
   zt_add_test(xlate_gb_big5_test tests/g2b_code_test.cpp tests/gb_big5_loops_test.cpp
     tests/gb_big5_e2e_test.cpp tests/table_search_test.cpp tests/fast_paths_test.cpp
     tests/coder_pump_test.cpp)
-  target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5 xlate_reference)
+  target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5 xlate_testing)
   # The table search's test installs the build under another prefix.
   target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
     ZT_CMAKE_COMMAND="${CMAKE_COMMAND}" ZT_BUILD_DIR="${CMAKE_BINARY_DIR}"
@@ -30,24 +30,5 @@ endif()
 # Inputs of up to 12 KiB: many blocks, cut into pieces anywhere.
 zt_add_fuzzer(gb_big5_fuzzer MAX_LEN 12288 fuzz/gb_big5_fuzzer.cpp)
 if(TARGET gb_big5_fuzzer)
-  target_link_libraries(gb_big5_fuzzer PRIVATE xlate_gb_big5 xlate_reference)
-endif()
-
-if(BUILD_TESTING)
-  # The coders once more with the portable byte blocks (the path of processors
-  # without SSE2), under the same unit tests and reference comparisons.
-  add_executable(xlate_portable_test
-    file_cutter.cpp hz_decoder.cpp hz_encoder.cpp ztx_document.cpp gb_big5_loops.cpp g2b_code.cpp
-    g2b_scan.cpp table_search.cpp
-    tests/fast_paths_test.cpp tests/hz_encoder_test.cpp tests/hz_decoder_test.cpp
-    tests/file_cutter_test.cpp tests/gb_big5_loops_test.cpp tests/ztx_document_test.cpp)
-  set_target_properties(xlate_portable_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  target_include_directories(xlate_portable_test PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(xlate_portable_test PRIVATE ZT_PORTABLE_BLOCKS
-    ZT_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZT_GB2BIG_DIR="${ZT_DATA_DIR}"
-    ZT_GB2BIG_RELATIVE_DIR="${ZT_GB2BIG_RELATIVE_DIR}")
-  target_link_libraries(xlate_portable_test PRIVATE xlate_reference zt_common zt_testing GTest::gtest
-    GTest::gtest_main)
-  gtest_discover_tests(xlate_portable_test TEST_PREFIX portable. DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 600)
+  target_link_libraries(gb_big5_fuzzer PRIVATE xlate_gb_big5 xlate_testing)
 endif()

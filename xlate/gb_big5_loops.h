@@ -6,8 +6,8 @@
 // a time, whatever it holds: the answers from G2BCODE's flat arrays, eight
 // at a time, put over the characters' bytes in a register (entry 3 also
 // takes out the bytes it drops there), then the block's one store; entry 3
-// takes 32 bytes at a time where the processor has AVX2 (see BlockLoop).
-// Bytes go one at a time only near a piece's end.
+// takes 32 bytes at a time where the processor has AVX2 (see
+// simd/implementation.h). Bytes go one at a time only near a piece's end.
 #pragma once
 
 #include <cstddef>
@@ -16,13 +16,14 @@
 
 #include "charcodes.h"
 #include "g2b_code.h"
+#include "simd/implementation.h"
 
 namespace xlate {
 
 // Entry 2: GB text, or a ZTX document (its header skipped), to BIG5.
 class GbToBig5 {
  public:
-  GbToBig5(const G2BCODE& table, bool ztx_document);
+  GbToBig5(const G2BCODE& table, bool ztx_document, simd::Loop loop = simd::best_loop());
   // It writes whole blocks of 16 bytes at a time.
   static constexpr std::size_t max_output(std::size_t in) { return 2 * in + 2 + 16; }
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
@@ -34,31 +35,25 @@ class GbToBig5 {
   std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:
+  template <class Block>
+  unsigned char* feed_with(std::span<const unsigned char> bytes, unsigned char* out);
+
   const zt::Code* big5_of_;
   const std::uint16_t* big5_pairs_;
   bool ztx_;
+  simd::Loop loop_;
   std::uint64_t header_left_;
   unsigned char lead_ = 0;
   bool has_lead_ = false;
 };
-
-// The block loops entry 3 can take: 16 bytes at a time (SSE2, or plain loops
-// in a portable build), or 32 at a time on a processor with AVX2, where the
-// steps on the masks run once for twice the bytes and dropped bytes are taken
-// out by shuffles. Both write the same bytes.
-enum class BlockLoop { Narrow, Wide };
-// Whether this build and this processor can run the loop.
-bool runs_here(BlockLoop loop);
-// The fastest loop that runs here.
-BlockLoop fastest_block_loop();
 
 // Entry 3: BIG5 text to GB. Every line end becomes CR: CR LF keeps its CR, a
 // LF that does not follow a single-byte CR (a Unix line end) is written as
 // CR. Other control bytes are dropped; bytes 0x20 to 0xA0 are copied.
 class Big5ToGb {
  public:
-  // A loop that does not run here gives way to the narrow one.
-  explicit Big5ToGb(const G2BCODE& table, BlockLoop loop = fastest_block_loop());
+  // A loop that does not run here gives way to the best after it that does.
+  explicit Big5ToGb(const G2BCODE& table, simd::Loop loop = simd::best_loop());
   static constexpr std::size_t max_output(std::size_t in) { return in + 2 + 16; }
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
   // After a byte from 0x20 to 0xA0 (a single byte or a second byte, no CR)
@@ -69,8 +64,11 @@ class Big5ToGb {
   std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:
+  template <class Block>
+  unsigned char* feed_with(std::span<const unsigned char> bytes, unsigned char* out);
+
   const std::uint16_t* gb_pairs_;
-  bool wide_;
+  simd::Loop loop_;
   unsigned char lead_ = 0;
   bool has_lead_ = false;
   bool after_cr_ = false;  // the last byte was a single-byte CR

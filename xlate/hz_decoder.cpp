@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "byte_blocks.h"
 #include "charcodes.h"
+#include "simd/blocks.h"
 
 namespace xlate {
 namespace {
@@ -24,10 +24,12 @@ struct WindowMask {
   std::uint64_t at;     // p[j] == c
   std::uint64_t after;  // p[j + 1] == c
 };
+template <simd::ByteBlock Block>
 WindowMask window_mask(const unsigned char* p, unsigned char c) {
   std::uint64_t m = 0;
-  for (std::size_t j = 0; j < kWindow; j += blocks::kWidth) {
-    m |= std::uint64_t{blocks::Block(p + j).equal(c)} << j;
+  for (std::size_t j = 0; j < kWindow; j += simd::kWidth) {
+    const Block b(p + j);
+    m |= std::uint64_t{b.equal(c)} << j;
   }
   return {m, (m >> 1) | std::uint64_t{p[kWindow] == c} << (kWindow - 1)};
 }
@@ -35,14 +37,14 @@ WindowMask window_mask(const unsigned char* p, unsigned char c) {
 // N bytes from `from` at out: as they are in the ASCII state, each pair
 // raised by 0x80 in the GB state. A branch on the state, not a blend of
 // both: in real text the state alternates, which the processor foresees.
-template <std::size_t N>
+template <simd::ByteBlock Block, std::size_t N>
 void put_bytes(const unsigned char* from, unsigned char* out, bool gb) {
   if (gb) {
-    for (std::size_t j = 0; j < N; j += blocks::kWidth) {
-      blocks::Block(from + j).pairs_plus_8080().store(out + j);
+    for (std::size_t j = 0; j < N; j += simd::kWidth) {
+      Block(from + j).pairs_plus_8080().store(out + j);
     }
   } else {
-    for (std::size_t j = 0; j < N; j += blocks::kWidth) blocks::Block(from + j).store(out + j);
+    for (std::size_t j = 0; j < N; j += simd::kWidth) Block(from + j).store(out + j);
   }
 }
 
@@ -55,11 +57,12 @@ struct WindowsDone {
 // From a place in the ASCII or GB state, the windows while enough is left.
 // Only a "~" that begins a pair counts in the GB state; a window that ends
 // inside a pair leaves its first byte to the next.
+template <simd::ByteBlock Block>
 WindowsDone decode_windows(const unsigned char* p, const unsigned char* end, unsigned char* out,
                            bool gb) {
   while (end - p >= kWindowNeeds) {
-    const WindowMask tildes = window_mask(p, '~');
-    const std::uint64_t opens = window_mask(p, '{').after;
+    const WindowMask tildes = window_mask<Block>(p, '~');
+    const std::uint64_t opens = window_mask<Block>(p, '{').after;
     std::uint64_t left = tildes.at;
     // The "~"s that count: in the GB state those of the pairs' parity.
     std::uint64_t counted = gb ? kEvenBytes : ~std::uint64_t{0};
@@ -69,8 +72,8 @@ WindowsDone decode_windows(const unsigned char* p, const unsigned char* end, uns
       if (escapes == 0) break;
       const auto tilde = static_cast<std::size_t>(std::countr_zero(escapes));
       // Most runs are short: two blocks, four for a long one.
-      put_bytes<2 * blocks::kWidth>(p + at, out, gb);
-      if (tilde - at > 2 * blocks::kWidth) put_bytes<kWindow>(p + at, out, gb);
+      put_bytes<Block, 2 * simd::kWidth>(p + at, out, gb);
+      if (tilde - at > 2 * simd::kWidth) put_bytes<Block, kWindow>(p + at, out, gb);
       out += tilde - at;
       // "~~" in the ASCII state is a "~"; "~{" enters the GB state; every
       // other escape leaves the GB state (or stays out of it).
@@ -83,7 +86,7 @@ WindowsDone decode_windows(const unsigned char* p, const unsigned char* end, uns
     }
     // The rest of the window, whole pairs in the GB state.
     const std::size_t rest = at < kWindow ? kWindow - at : 0;
-    put_bytes<kWindow>(p + at, out, gb);
+    put_bytes<Block, kWindow>(p + at, out, gb);
     const std::size_t taken = gb ? rest & ~std::size_t{1} : rest;
     out += taken;
     p += at + taken;
@@ -93,13 +96,21 @@ WindowsDone decode_windows(const unsigned char* p, const unsigned char* end, uns
 
 }  // namespace
 
+HzDecoder::HzDecoder(simd::Loop loop) : loop_(simd::runnable(loop)) {}
+
 unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned char* out) {
+  return simd::with_blocks(
+      loop_, [&](auto blocks) { return feed_with<typename decltype(blocks)::Block>(bytes, out); });
+}
+
+template <class Block>
+unsigned char* HzDecoder::feed_with(std::span<const unsigned char> bytes, unsigned char* out) {
   // The state lives in a local here: the byte stores through `out` could
   // otherwise alias the members and force a reload after each one.
   State state = state_;
   const unsigned char* p = bytes.data();
   const unsigned char* const end = p + bytes.size();
-  const auto tilde = [](const blocks::Block& b) { return b.equal('~'); };
+  const auto tilde = [](const Block& b) { return b.equal('~'); };
   // A state left open by the last piece takes the first byte.
   if (p < end && state != State::Ascii && state != State::Gb) {
     const unsigned char c = *p++;
@@ -110,13 +121,13 @@ unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned ch
       state = c == '{' ? State::Gb : State::Ascii;
     } else {
       const unsigned char pair[2] = {first_, c};
-      blocks::pair_plus_8080(pair, out);
+      simd::pair_plus_8080(pair, out);
       out += 2;
       state = State::Gb;
     }
   }
   if (state == State::Ascii || state == State::Gb) {
-    const WindowsDone done = decode_windows(p, end, out, state == State::Gb);
+    const WindowsDone done = decode_windows<Block>(p, end, out, state == State::Gb);
     p = done.p;
     out = done.out;
     state = done.gb ? State::Gb : State::Ascii;
@@ -124,13 +135,13 @@ unsigned char* HzDecoder::feed(std::span<const unsigned char> bytes, unsigned ch
   while (p < end) {
     if (state == State::Ascii) {
       // Copied up to the next "~".
-      const std::size_t n = blocks::copy_until(p, end, out, tilde);
+      const std::size_t n = simd::copy_until<Block>(p, end, out, tilde);
       p += n;
       out += n;
       if (p == end) break;
     } else {
       // Whole pairs while no "~" comes first in a pair.
-      const std::size_t pairs = blocks::transform_pairs_until<false>(p, end, out, tilde);
+      const std::size_t pairs = simd::transform_pairs_until<Block, false>(p, end, out, tilde);
       p += 2 * pairs;
       out += 2 * pairs;
       if (p == end) break;

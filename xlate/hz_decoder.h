@@ -7,10 +7,14 @@
 #include <cstddef>
 #include <span>
 
+#include "simd/implementation.h"
+
 namespace xlate {
 
 class HzDecoder {
  public:
+  // A loop that does not run here gives way to the best after it that does.
+  explicit HzDecoder(simd::Loop loop = simd::best_loop());
   // Room that feed() may need for an input of n bytes (it writes whole
   // blocks of 16 bytes at a time).
   static constexpr std::size_t max_output(std::size_t n) { return n + 1 + 16; }
@@ -21,12 +25,16 @@ class HzDecoder {
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
   // After a LF the text is most often in the ASCII state, the state of
   // fresh() (see Splittable in coder_pump.h); is_fresh() tells.
-  HzDecoder fresh() const { return HzDecoder{}; }
+  HzDecoder fresh() const { return HzDecoder(loop_); }
   std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
   bool is_fresh() const { return state_ == State::Ascii; }
 
  private:
+  template <class Block>
+  unsigned char* feed_with(std::span<const unsigned char> bytes, unsigned char* out);
+
   enum class State { Ascii, AsciiTilde, Gb, GbTilde, GbHalf };
+  simd::Loop loop_;
   State state_ = State::Ascii;
   unsigned char first_ = 0;  // the first byte of a pair in the GB state
 };

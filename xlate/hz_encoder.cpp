@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "byte_blocks.h"
 #include "charcodes.h"
+#include "simd/blocks.h"
+#include "simd/portability.h"
 
 namespace xlate {
 namespace {
@@ -62,7 +63,7 @@ void put(CvtWriter& w, unsigned char b) {
 
 // A single-byte character: the run closed, then on the current line or, if
 // it does not fit, on the next.
-[[gnu::always_inline]] inline void single(CvtWriter& w, unsigned char b) {
+ZT_ALWAYS_INLINE void single(CvtWriter& w, unsigned char b) {
   if (w.ChFlag) w.EndCh();
   const int width = b == '~' ? 2 : 1;
   if (w.count + width > CvtWriter::Length) w.LineFeed();
@@ -78,7 +79,7 @@ void copied_line_end(CvtWriter& w, unsigned char b) {
 
 // Room for one more two-byte character: inside a run it needs room for
 // itself and the closing "~}", a new run for "~{" as well.
-[[gnu::always_inline]] inline void room_for_code(CvtWriter& w) {
+ZT_ALWAYS_INLINE void room_for_code(CvtWriter& w) {
   if (w.ChFlag) {
     if (CvtWriter::Length < w.count + 4) {
       w.EndCh();
@@ -91,24 +92,25 @@ void copied_line_end(CvtWriter& w, unsigned char b) {
   }
 }
 
-[[gnu::always_inline]] inline void code(CvtWriter& w, zt::Code gb) {
+ZT_ALWAYS_INLINE void code(CvtWriter& w, zt::Code gb) {
   room_for_code(w);
   const unsigned char pair[2] = {zt::high_byte(gb), zt::low_byte(gb)};
-  blocks::pair_minus_8080(pair, w.p);
+  simd::pair_minus_8080(pair, w.p);
   w.p += 2;
   w.count += 2;
 }
 
 // GB text: the run of single-byte characters other than "~", CR and LF that
 // starts at p, a line at a time; returns where it ends.
+template <simd::ByteBlock Block>
 const unsigned char* plain_run(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
-  const auto other = [](const blocks::Block& b) {
+  const auto other = [](const Block& b) {
     return b.at_least(zt::kLeadByte) | b.equal(zt::kCR) | b.equal(zt::kLF) | b.equal('~');
   };
   if (w.ChFlag) w.EndCh();
   for (;;) {
     if (w.count >= CvtWriter::Length) w.LineFeed();
-    const std::size_t n = blocks::copy_until(p, end, w.p, other);
+    const std::size_t n = simd::copy_until<Block>(p, end, w.p, other);
     const auto room = static_cast<std::size_t>(CvtWriter::Length - w.count);
     const std::size_t take = n < room ? n : room;
     w.p += take;
@@ -120,11 +122,12 @@ const unsigned char* plain_run(CvtWriter& w, const unsigned char* p, const unsig
 
 // GB text: the run of two-byte codes that starts at p (at least one whole),
 // as many to a line as room_for_code allows; returns where it ends.
+template <simd::ByteBlock Block>
 const unsigned char* code_run(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
-  const auto single_byte = [](const blocks::Block& b) { return b.below(zt::kLeadByte); };
+  const auto single_byte = [](const Block& b) { return b.below(zt::kLeadByte); };
   for (;;) {
     room_for_code(w);
-    const std::size_t pairs = blocks::transform_pairs_until<true>(p, end, w.p, single_byte);
+    const std::size_t pairs = simd::transform_pairs_until<Block, true>(p, end, w.p, single_byte);
     const auto fit = static_cast<std::size_t>((CvtWriter::Length - w.count - 2) / 2);
     const std::size_t take = pairs < fit ? pairs : fit;
     w.p += 2 * take;
@@ -177,9 +180,10 @@ constexpr SegmentStart kSegmentStarts[8] = {segment_start(0), segment_start(1), 
                                             segment_start(6), segment_start(7)};
 
 // GB text: the run, line end or "~" that starts at p, p + 1 before end.
+template <simd::ByteBlock Block>
 const unsigned char* step(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
   const unsigned char b = *p;
-  if (b >= zt::kLeadByte) return code_run(w, p, end);
+  if (b >= zt::kLeadByte) return code_run<Block>(w, p, end);
   if (b == zt::kCR || b == zt::kLF) {
     copied_line_end(w, b);
     return p + 1;
@@ -188,7 +192,7 @@ const unsigned char* step(CvtWriter& w, const unsigned char* p, const unsigned c
     single(w, b);
     return p + 1;
   }
-  return plain_run(w, p, end);
+  return plain_run<Block>(w, p, end);
 }
 
 // GB text a segment at a time, from p while 32 bytes are left; returns where
@@ -199,13 +203,14 @@ const unsigned char* step(CvtWriter& w, const unsigned char* p, const unsigned c
 // masks and arithmetic; the one branch, whether the line reaches its limit
 // inside the segment, goes the same way for all but about one segment in
 // ten of real text. Writes up to 32 bytes past its output.
+template <simd::ByteBlock Block>
 const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
-  constexpr std::size_t kSegment = 2 * blocks::kWidth;
+  constexpr std::size_t kSegment = 2 * simd::kWidth;
   constexpr std::uint64_t kPastEnd = std::uint64_t{1} << kSegment;
   constexpr std::uint64_t kFirstBytes = 0x55555555;
   // Bit k for byte k of the 32.
   const auto mask = [](unsigned low, unsigned high) {
-    return std::uint64_t{low} | std::uint64_t{high} << blocks::kWidth;
+    return std::uint64_t{low} | std::uint64_t{high} << simd::kWidth;
   };
   unsigned char* o = w.p;
   int count = w.count;
@@ -213,7 +218,7 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
   if (end - p < static_cast<std::ptrdiff_t>(kSegment)) return p;
   const unsigned char* const last = end - kSegment;  // the last start with 32 bytes to read
   while (p <= last) {
-    const blocks::Block b0(p), b1(p + blocks::kWidth);
+    const Block b0(p), b1(p + simd::kWidth);
     const std::uint64_t high = mask(b0.at_least_low(zt::kLeadByte), b1.at_least_low(zt::kLeadByte));
     // The bytes that end a run of single-byte characters: codes and "~"s.
     const std::uint64_t stops = mask(b0.at_least_low_or_equal(zt::kLeadByte, '~'),
@@ -241,10 +246,10 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
     // The common segment is written as if it fits, before the branch, and
     // its count and length wait for nothing else.
     std::memcpy(o, start.bytes, sizeof start.bytes);
-    const blocks::Block t0 = b0.pairs_minus_8080_if_bit(code);
-    const blocks::Block t1 = b1.pairs_minus_8080_if_bit(code);
+    const Block t0 = b0.pairs_minus_8080_if_bit(code);
+    const Block t1 = b1.pairs_minus_8080_if_bit(code);
     t0.store(o + start.size);
-    t1.store(o + start.size + blocks::kWidth);
+    t1.store(o + start.size + simd::kWidth);
     if (fits) [[likely]] {
       // The bytes after the last line end, or all of them on the same line,
       // chosen by masks too (63 ^ countl_zero is the highest bit's place: of
@@ -268,7 +273,7 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
     std::memcpy(o, prefix.bytes, sizeof prefix.bytes);
     o += prefix.size;
     t0.store(o);
-    t1.store(o + blocks::kWidth);
+    t1.store(o + simd::kWidth);
     o += take;
     // The part that fits is followed by the line break (after codes, their
     // run closed first): the next character would not fit either.
@@ -324,10 +329,15 @@ struct BodyWriter {
 
 }  // namespace
 
-CVTCODE::CVTCODE(bool ztx_document) : ztx_document_(ztx_document) {}
+CVTCODE::CVTCODE(bool ztx_document, simd::Loop loop)
+    : ztx_document_(ztx_document), loop_(simd::runnable(loop)) {}
 
 unsigned char* CVTCODE::feed(std::span<const unsigned char> bytes, unsigned char* out) {
-  if (!ztx_document_) return feed_gb_text(bytes, out);
+  if (!ztx_document_) {
+    return simd::with_blocks(loop_, [&](auto blocks) {
+      return feed_gb_text<typename decltype(blocks)::Block>(bytes, out);
+    });
+  }
   CvtWriter w = writer_for(state_, out);
   BodyWriter body{w};
   ztx_.feed(bytes, body);
@@ -337,6 +347,7 @@ unsigned char* CVTCODE::feed(std::span<const unsigned char> bytes, unsigned char
 
 // GB text goes a run at a time: bytes of 0x7F or more start a two-byte code,
 // CR and LF end lines.
+template <class Block>
 unsigned char* CVTCODE::feed_gb_text(std::span<const unsigned char> bytes, unsigned char* out) {
   CvtWriter w = writer_for(state_, out);
   const unsigned char* p = bytes.data();
@@ -345,21 +356,21 @@ unsigned char* CVTCODE::feed_gb_text(std::span<const unsigned char> bytes, unsig
     code(w, zt::code_of(lead_, *p++));
     has_lead_ = false;
   }
-  p = segments(w, p, end);
+  p = segments<Block>(w, p, end);
   while (p < end) {
     if (*p >= zt::kLeadByte && p + 1 == end) {  // its second byte is in the next piece
       has_lead_ = true;
       lead_ = *p++;
       break;
     }
-    p = step(w, p, end);
+    p = step<Block>(w, p, end);
   }
   keep(w, state_);
   return w.p;
 }
 
 CVTCODE CVTCODE::fresh() const {
-  return CVTCODE(ztx_document_);
+  return CVTCODE(ztx_document_, loop_);
 }
 
 std::size_t CVTCODE::fresh_from(std::span<const unsigned char> bytes, std::size_t from) const {

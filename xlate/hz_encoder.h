@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <span>
 
+#include "simd/implementation.h"
 #include "ztx_document.h"
 
 namespace xlate {
@@ -21,7 +22,8 @@ struct CvtState {
 class CVTCODE {
  public:
   // ztx_document: the bytes are a document body (the header already skipped).
-  explicit CVTCODE(bool ztx_document);
+  // A loop that does not run here gives way to the best after it that does.
+  explicit CVTCODE(bool ztx_document, simd::Loop loop = simd::best_loop());
 
   // Room that feed() may need for an input of n bytes, and finish() always
   // (it writes whole blocks of 16 bytes at a time: up to 15 bytes past its
@@ -44,9 +46,11 @@ class CVTCODE {
   std::size_t fresh_from(std::span<const unsigned char> bytes, std::size_t from) const;
 
  private:
+  template <class Block>
   unsigned char* feed_gb_text(std::span<const unsigned char> bytes, unsigned char* out);
 
   bool ztx_document_;
+  simd::Loop loop_;
   CvtState state_;
   // GB text: the piece ended after the first byte of a code.
   bool has_lead_ = false;

@@ -4,10 +4,6 @@
 
 namespace xlate {
 
-ZTXHED::ZTXHED() : version{}, filler{} {
-  std::memcpy(version, "YZTX3.00", sizeof "YZTX3.00");
-}
-
 InputKind input_kind(std::span<const unsigned char> first_bytes) {
   if (first_bytes.size() < 4) return InputKind::Text;
   const auto is = [&](const char* tag) { return std::memcmp(first_bytes.data(), tag, 4) == 0; };

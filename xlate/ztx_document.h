@@ -11,11 +11,11 @@
 
 namespace xlate {
 
-// The header record as the word processor writes it.
+// The header record as the word processor writes it ("YZTX3.00", then zero
+// bytes); only its size matters here.
 struct ZTXHED {
   char version[9];
   char filler[31];
-  ZTXHED();
 };
 static_assert(sizeof(ZTXHED) == 40);
 inline constexpr std::uint64_t kZtxHeaderSize = sizeof(ZTXHED);

@@ -13,6 +13,7 @@
 #include "exchange_sort.h"
 #include "literal_sort.h"
 #include "record_writer.h"
+#include "span_source.h"
 #include "table_reader.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "charcodes.h"
+#include "span_source.h"
 #include "table_reader.h"
 
 namespace {

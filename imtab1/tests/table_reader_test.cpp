@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "error_slots.h"
+#include "span_source.h"
 
 namespace {
 

@@ -122,15 +122,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t cut = text.empty() ? 0 : data[0] % (text.size() + 1);
   for (const bool ztx : {false, true}) {
     const xlate::fuzz::Bytes expected = xlate::reference::gb_to_big5(scan, text, ztx);
-    xlate::fuzz::check_pieces([&] { return xlate::GbToBig5(index, ztx); }, text, cut, input,
-                              expected);
+    xlate::fuzz::check_pieces(
+        [&](xlate::simd::Loop loop) { return xlate::GbToBig5(index, ztx, loop); }, text, cut, input,
+        expected);
     if (expected.size() != big5_length(text, ztx)) std::abort();
   }
   const xlate::fuzz::Bytes expected = xlate::reference::big5_to_gb(scan, text);
-  for (const auto loop : {xlate::BlockLoop::Narrow, xlate::BlockLoop::Wide}) {
-    xlate::fuzz::check_pieces([&] { return xlate::Big5ToGb(index, loop); }, text, cut, input,
-                              expected);
-  }
+  xlate::fuzz::check_pieces([&](xlate::simd::Loop loop) { return xlate::Big5ToGb(index, loop); },
+                            text, cut, input, expected);
   if (expected.size() != gb_length(text)) std::abort();
   return 0;
 }

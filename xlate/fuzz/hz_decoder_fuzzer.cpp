@@ -12,7 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t split = data[0] % (size + 1);
   const std::span<const unsigned char> hz(data + 1, size - 1);
   const xlate::fuzz::Bytes expected = xlate::reference::hz_to_gb(hz);
-  xlate::fuzz::check_pieces([] { return xlate::HzDecoder{}; }, hz, split, {data, size}, expected);
+  xlate::fuzz::check_pieces([](xlate::simd::Loop loop) { return xlate::HzDecoder(loop); }, hz,
+                            split, {data, size}, expected);
   xlate::fuzz::check(expected.size() <= hz.size());
   return 0;
 }

@@ -54,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const unsigned char> raw(data + 1, size - 1);
 
   const Bytes hz = xlate::reference::to_hz(raw, false);
-  xlate::fuzz::check_pieces([] { return xlate::CVTCODE(false); }, raw, split, {data, size}, hz);
+  xlate::fuzz::check_pieces([](xlate::simd::Loop loop) { return xlate::CVTCODE(false, loop); }, raw,
+                            split, {data, size}, hz);
   check(xlate::fuzz::longest_line(hz) <= 79);
 
   const Bytes gb = well_formed(raw);

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const unsigned char> body(data + 1, size - 1);
 
   const Bytes hz = xlate::reference::to_hz(body, true);
-  xlate::fuzz::check_pieces([] { return xlate::CVTCODE(true); }, body, split, {data, size}, hz);
+  xlate::fuzz::check_pieces([](xlate::simd::Loop loop) { return xlate::CVTCODE(true, loop); }, body,
+                            split, {data, size}, hz);
   check(xlate::fuzz::longest_line(hz) <= 79);
   const Bytes back = xlate::fuzz::run(xlate::HzDecoder{}, hz, split);
   check(xlate::fuzz::without_lf(back) == xlate::fuzz::without_lf(body_text(body)));

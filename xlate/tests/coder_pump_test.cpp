@@ -5,7 +5,6 @@
 #include "coder_pump.h"
 
 #include <gtest/gtest.h>
-#include <sched.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +19,8 @@
 #include "gb_big5_loops.h"
 #include "hz_decoder.h"
 #include "hz_encoder.h"
+#include "loops.h"
+#include "os/threads.h"
 #include "reference_loops.h"
 #include "testing/run_program.h"
 
@@ -93,14 +94,17 @@ TEST(CoderPump, EveryFileSizeGivesTheWholeConversion) {
                                           kPumpWorkers * block,
                                           kPumpWorkers * block + 1,
                                           3 * kPumpWorkers * block + 12345};
-  for (const std::size_t size : sizes) {
-    const Bytes gb = gb_text(size);
-    const Bytes hz = reference::to_hz(gb, false);
-    EXPECT_EQ(first_difference(pumped(dir, gb, CVTCODE(false)), as_string(hz)), "same")
-        << size << " bytes of GB";
-    EXPECT_EQ(first_difference(pumped(dir, hz, HzDecoder()), as_string(reference::hz_to_gb(hz))),
-              "same")
-        << hz.size() << " bytes of HZ";
+  for (const simd::Loop loop : testing::loops_here()) {
+    for (const std::size_t size : sizes) {
+      const Bytes gb = gb_text(size);
+      const Bytes hz = reference::to_hz(gb, false);
+      EXPECT_EQ(first_difference(pumped(dir, gb, CVTCODE(false, loop)), as_string(hz)), "same")
+          << size << " bytes of GB, the " << simd::name_of(loop) << " loop";
+      EXPECT_EQ(
+          first_difference(pumped(dir, hz, HzDecoder(loop)), as_string(reference::hz_to_gb(hz))),
+          "same")
+          << hz.size() << " bytes of HZ, the " << simd::name_of(loop) << " loop";
+    }
   }
 }
 
@@ -115,8 +119,12 @@ TEST(CoderPump, HzWithLineFeedsInsideItsRuns) {
     const std::string& run = runs[(k * 7 + k / 5) % std::size(runs)];
     hz.insert(hz.end(), run.begin(), run.end());
   }
-  EXPECT_EQ(first_difference(pumped(dir, hz, HzDecoder()), as_string(reference::hz_to_gb(hz))),
-            "same");
+  for (const simd::Loop loop : testing::loops_here()) {
+    EXPECT_EQ(
+        first_difference(pumped(dir, hz, HzDecoder(loop)), as_string(reference::hz_to_gb(hz))),
+        "same")
+        << "the " << simd::name_of(loop) << " loop";
+  }
 }
 
 TEST(CoderPump, GbBig5EntriesGiveTheWholeConversion) {
@@ -127,19 +135,22 @@ TEST(CoderPump, GbBig5EntriesGiveTheWholeConversion) {
   ASSERT_FALSE(table_bytes.empty());
   G2BCODE table;
   table.load(table_bytes);
-  for (const std::size_t size :
-       {std::size_t{100}, kPumpBlockSize + 1, 3 * kPumpWorkers * kPumpBlockSize + 12345}) {
-    const Bytes text = gb_text(size);
-    for (const bool ztx : {false, true}) {
-      EXPECT_EQ(first_difference(pumped(dir, text, GbToBig5(table, ztx)),
-                                 as_string(reference::gb_to_big5(table, text, ztx))),
+  for (const simd::Loop loop : testing::loops_here()) {
+    const std::string with = std::string(", the ") + std::string(simd::name_of(loop)) + " loop";
+    for (const std::size_t size :
+         {std::size_t{100}, kPumpBlockSize + 1, 3 * kPumpWorkers * kPumpBlockSize + 12345}) {
+      const Bytes text = gb_text(size);
+      for (const bool ztx : {false, true}) {
+        EXPECT_EQ(first_difference(pumped(dir, text, GbToBig5(table, ztx, loop)),
+                                   as_string(reference::gb_to_big5(table, text, ztx))),
+                  "same")
+            << size << " bytes to BIG5" << (ztx ? " (document)" : "") << with;
+      }
+      EXPECT_EQ(first_difference(pumped(dir, text, Big5ToGb(table, loop)),
+                                 as_string(reference::big5_to_gb(table, text))),
                 "same")
-          << size << " bytes to BIG5" << (ztx ? " (document)" : "");
+          << size << " bytes to GB" << with;
     }
-    EXPECT_EQ(first_difference(pumped(dir, text, Big5ToGb(table)),
-                               as_string(reference::big5_to_gb(table, text))),
-              "same")
-        << size << " bytes to GB";
   }
 }
 
@@ -147,29 +158,18 @@ TEST(CoderPump, GbBig5EntriesGiveTheWholeConversion) {
 // converters on them itself; the caller's own choice of processors is back
 // afterwards, and the text is the same.
 TEST(CoderPump, OnTwoProcessorsTheCallersChoiceComesBack) {
-  cpu_set_t before;
-  ASSERT_EQ(sched_getaffinity(0, sizeof before, &before), 0);
-  cpu_set_t two;
-  CPU_ZERO(&two);
-  int chosen = 0;
-  for (std::size_t cpu = 0; cpu < CPU_SETSIZE && chosen < 2; ++cpu) {
-    if (CPU_ISSET(cpu, &before)) {
-      CPU_SET(cpu, &two);
-      ++chosen;
-    }
-  }
-  if (chosen < 2) GTEST_SKIP() << "needs two processors to run on";
-  ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+  const std::vector<int> before = zt::os::allowed_processors();
+  if (before.size() < 2) GTEST_SKIP() << "needs two processors to run on, and a system that says";
+  const std::vector<int> two(before.begin(), before.begin() + 2);
+  ASSERT_TRUE(zt::os::run_on(two));
   const zt::testing::Scratch dir;
   const Bytes gb = gb_text(3 * kPumpWorkers * kPumpBlockSize + 12345);
   const Bytes hz = reference::to_hz(gb, false);
   EXPECT_EQ(first_difference(pumped(dir, gb, CVTCODE(false)), as_string(hz)), "same");
   EXPECT_EQ(first_difference(pumped(dir, hz, HzDecoder()), as_string(reference::hz_to_gb(hz))),
             "same");
-  cpu_set_t after;
-  ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
-  EXPECT_TRUE(CPU_EQUAL(&after, &two));
-  sched_setaffinity(0, sizeof before, &before);
+  EXPECT_EQ(zt::os::allowed_processors(), two);
+  zt::os::run_on(before);
 }
 
 TEST(CoderPump, AFailedWriteStopsIt) {

@@ -12,14 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "byte_blocks.h"
 #include "file_cutter.h"
 #include "g2b_code.h"
 #include "g2b_test_tables.h"
 #include "gb_big5_loops.h"
 #include "hz_decoder.h"
 #include "hz_encoder.h"
+#include "loops.h"
+#include "pieces.h"
 #include "reference_loops.h"
+#include "simd/blocks.h"
 
 namespace xlate {
 namespace {
@@ -99,55 +101,41 @@ std::vector<Bytes> texts() {
   return all;
 }
 
-// Feeds the input in pieces that end at the given places, in order.
-template <class Coder>
-Bytes run(Coder& coder, std::span<const unsigned char> input,
-          const std::vector<std::size_t>& cuts) {
-  Bytes out;
-  std::size_t at = 0;
-  const auto feed = [&](std::size_t to) {
-    Bytes room(Coder::max_output(to - at));
-    const unsigned char* end = coder.feed(input.subspan(at, to - at), room.data());
-    out.insert(out.end(), room.cbegin(), room.cbegin() + (end - room.data()));
-    at = to;
-  };
-  for (const std::size_t cut : cuts) feed(cut);
-  feed(input.size());
-  if constexpr (requires { coder.finish(nullptr); }) {
-    Bytes room(Coder::max_output(0));
-    const unsigned char* end = coder.finish(room.data());
-    out.insert(out.end(), room.cbegin(), room.cbegin() + (end - room.data()));
-  }
-  return out;
-}
+using testing::feed_cut;
+using testing::loops_here;
 
-// The coder's output equals the reference's for the whole input given at
-// once, cut once at every place, and in pieces of every size up to 40.
+// The coder make(loop) gives, with each loop that runs here, writes the
+// reference's output for the whole input given at once, cut once at every
+// place, and in pieces of every size up to 40.
 template <class MakeCoder>
 void expect_as_reference(MakeCoder make, std::span<const unsigned char> input,
                          const Bytes& expected, const std::string& what) {
-  const auto check = [&](const std::vector<std::size_t>& cuts, const std::string& how) {
-    auto coder = make();
-    const Bytes got = run(coder, input, cuts);
-    ASSERT_EQ(got, expected) << what << ", " << how << ", " << input.size() << " bytes";
-  };
-  check({}, "whole");
-  for (std::size_t cut = 1; cut < input.size(); ++cut)
-    check({cut}, "cut at " + std::to_string(cut));
-  for (std::size_t part = 1; part <= 40; ++part) {
-    std::vector<std::size_t> cuts;
-    for (std::size_t at = part; at < input.size(); at += part) cuts.push_back(at);
-    check(cuts, "pieces of " + std::to_string(part));
+  for (const simd::Loop loop : loops_here()) {
+    const auto check = [&](const std::vector<std::size_t>& cuts, const std::string& how) {
+      auto coder = make(loop);
+      const Bytes got = feed_cut(coder, input, cuts);
+      ASSERT_EQ(got, expected) << what << ", " << how << ", " << input.size() << " bytes, the "
+                               << simd::name_of(loop) << " loop";
+    };
+    check({}, "whole");
+    for (std::size_t cut = 1; cut < input.size(); ++cut)
+      check({cut}, "cut at " + std::to_string(cut));
+    for (std::size_t part = 1; part <= 40; ++part)
+      check(testing::every(part, input.size()), "pieces of " + std::to_string(part));
   }
 }
 
 TEST(FastPaths, HzDecoderIsTheReference) {
   for (const Bytes& text : texts()) {
-    expect_as_reference([] { return HzDecoder{}; }, text, reference::hz_to_gb(text), "HZ");
+    expect_as_reference([](simd::Loop loop) { return HzDecoder(loop); }, text,
+                        reference::hz_to_gb(text), "HZ");
     for (std::size_t n = 0; n < std::min<std::size_t>(text.size(), 120); ++n) {
       const std::span<const unsigned char> prefix(text.data(), n);
-      HzDecoder decoder;
-      EXPECT_EQ(run(decoder, prefix, {}), reference::hz_to_gb(prefix)) << n;
+      for (const simd::Loop loop : loops_here()) {
+        HzDecoder decoder(loop);
+        EXPECT_EQ(feed_cut(decoder, prefix, {}), reference::hz_to_gb(prefix))
+            << n << " " << simd::name_of(loop);
+      }
     }
   }
 }
@@ -155,12 +143,15 @@ TEST(FastPaths, HzDecoderIsTheReference) {
 TEST(FastPaths, HzEncoderIsTheReference) {
   for (const bool ztx : {false, true}) {
     for (const Bytes& text : texts()) {
-      expect_as_reference([ztx] { return CVTCODE(ztx); }, text, reference::to_hz(text, ztx),
-                          ztx ? "document" : "GB text");
+      expect_as_reference([ztx](simd::Loop loop) { return CVTCODE(ztx, loop); }, text,
+                          reference::to_hz(text, ztx), ztx ? "document" : "GB text");
       for (std::size_t n = 0; n < std::min<std::size_t>(text.size(), 120); ++n) {
         const std::span<const unsigned char> prefix(text.data(), n);
-        CVTCODE encoder(ztx);
-        EXPECT_EQ(run(encoder, prefix, {}), reference::to_hz(prefix, ztx)) << n;
+        for (const simd::Loop loop : loops_here()) {
+          CVTCODE encoder(ztx, loop);
+          EXPECT_EQ(feed_cut(encoder, prefix, {}), reference::to_hz(prefix, ztx))
+              << n << " " << simd::name_of(loop);
+        }
       }
     }
   }
@@ -198,8 +189,8 @@ std::vector<Bytes> lines_at_the_limit() {
 
 TEST(FastPaths, HzEncoderMeetsTheLineLimitAnywhere) {
   for (const Bytes& text : lines_at_the_limit()) {
-    expect_as_reference([] { return CVTCODE(false); }, text, reference::to_hz(text, false),
-                        "GB text at the limit");
+    expect_as_reference([](simd::Loop loop) { return CVTCODE(false, loop); }, text,
+                        reference::to_hz(text, false), "GB text at the limit");
   }
 }
 
@@ -219,8 +210,8 @@ TEST(FastPaths, HzEncoderAfterALineFullOfCodes) {
           text.insert(text.end(), piece.begin(), piece.end());
       }
     }
-    expect_as_reference([] { return CVTCODE(false); }, text, reference::to_hz(text, false),
-                        "GB text after a full line of codes");
+    expect_as_reference([](simd::Loop loop) { return CVTCODE(false, loop); }, text,
+                        reference::to_hz(text, false), "GB text after a full line of codes");
   }
 }
 
@@ -230,12 +221,12 @@ TEST(FastPaths, FirstBytesOfEveryBlockAreTheWalksAnswer) {
   for (unsigned first_is_second = 0; first_is_second < 2; ++first_is_second) {
     for (unsigned leads = 0; leads < 0x10000; ++leads) {
       unsigned second = first_is_second, firsts = 0;
-      for (unsigned k = 0; k < blocks::kWidth; ++k) {
+      for (unsigned k = 0; k < simd::kWidth; ++k) {
         const unsigned lead = (leads >> k) & 1u;
         if (second == 0) firsts |= lead << k;
         second = static_cast<unsigned>(second == 0 && lead != 0);
       }
-      ASSERT_EQ(blocks::first_bytes_after(leads, first_is_second), firsts)
+      ASSERT_EQ(simd::first_bytes_after(leads, first_is_second), firsts)
           << leads << " after " << first_is_second;
     }
   }
@@ -255,28 +246,33 @@ TEST(FastPaths, FirstBytesOfEveryWideBlockAreTheWalksAnswer) {
   for (unsigned first_is_second = 0; first_is_second < 2; ++first_is_second) {
     for (const std::uint32_t leads : masks) {
       std::uint32_t second = first_is_second, firsts = 0;
-      for (unsigned k = 0; k < 2 * blocks::kWidth; ++k) {
+      for (unsigned k = 0; k < 2 * simd::kWidth; ++k) {
         const std::uint32_t lead = (leads >> k) & 1u;
         if (second == 0) firsts |= lead << k;
         second = static_cast<std::uint32_t>(second == 0 && lead != 0);
       }
-      ASSERT_EQ(blocks::first_bytes_after(leads, first_is_second), firsts)
+      ASSERT_EQ(simd::first_bytes_after(leads, first_is_second), firsts)
           << leads << " after " << first_is_second;
     }
   }
 }
 
-// Entry 3's loops (where the wide one does not run, its coder takes the
-// narrow one, the same as asking for it).
-constexpr BlockLoop kBlockLoops[] = {BlockLoop::Narrow, BlockLoop::Wide};
-
-TEST(FastPaths, TheFastestLoopRunsHere) {
-  EXPECT_TRUE(runs_here(BlockLoop::Narrow));
-  EXPECT_TRUE(runs_here(fastest_block_loop()));
-  EXPECT_EQ(fastest_block_loop() == BlockLoop::Wide, runs_here(BlockLoop::Wide));
-#ifdef ZT_PORTABLE_BLOCKS
-  EXPECT_FALSE(runs_here(BlockLoop::Wide)) << "the portable blocks have no wide loop";
-#endif
+// The best loop is the first that runs here, the portable one runs
+// everywhere, and a loop that does not run here gives way to the next that
+// does. This processor's own gaps are named: those loops go untested.
+TEST(FastPaths, TheBestLoopRunsHere) {
+  EXPECT_EQ(simd::kLoops[std::size(simd::kLoops) - 1], simd::Loop::Plain);
+  EXPECT_TRUE(simd::runs_here(simd::Loop::Plain));
+  EXPECT_TRUE(simd::runs_here(simd::best_loop()));
+  EXPECT_EQ(simd::best_loop(), loops_here().front());
+  for (const simd::Loop loop : simd::kLoops) {
+    EXPECT_TRUE(simd::runs_here(simd::runnable(loop))) << simd::name_of(loop);
+    if (simd::runs_here(loop)) {
+      EXPECT_EQ(simd::runnable(loop), loop) << simd::name_of(loop);
+    }
+  }
+  const std::string untested = testing::loops_not_here();
+  if (!untested.empty()) GTEST_SKIP() << "not run on this processor, so not tested: " << untested;
 }
 
 std::vector<G2BCODE> tables() {
@@ -293,13 +289,11 @@ TEST(FastPaths, GbBig5LoopsAreTheReference) {
   for (const G2BCODE& table : tables()) {
     for (const Bytes& text : texts()) {
       for (const bool ztx : {false, true}) {
-        expect_as_reference([&] { return GbToBig5(table, ztx); }, text,
+        expect_as_reference([&](simd::Loop loop) { return GbToBig5(table, ztx, loop); }, text,
                             reference::gb_to_big5(table, text, ztx), "to BIG5");
       }
-      for (const BlockLoop loop : kBlockLoops) {
-        expect_as_reference([&] { return Big5ToGb(table, loop); }, text,
-                            reference::big5_to_gb(table, text), "to GB");
-      }
+      expect_as_reference([&](simd::Loop loop) { return Big5ToGb(table, loop); }, text,
+                          reference::big5_to_gb(table, text), "to GB");
     }
   }
 }
@@ -310,19 +304,17 @@ TEST(FastPaths, GbBig5LoopsAreTheReference) {
 // A coder whose places are always fresh is so at each; another's are taken
 // where it is fresh.
 template <class MakeCoder>
-void expect_fresh_places(MakeCoder make, std::span<const unsigned char> input,
-                         const Bytes& expected, const std::string& what, bool always_fresh = true) {
+void expect_fresh_places_with(MakeCoder make, simd::Loop loop, std::span<const unsigned char> input,
+                              const Bytes& expected, const std::string& what, bool always_fresh) {
   std::size_t places = 0;
   for (std::size_t from = 0; from <= input.size(); ++from) {
-    auto coder = make();
+    auto coder = make(loop);
     const std::size_t at = coder.fresh_from(input, from);
     ASSERT_GE(at, from) << what;
     ASSERT_LE(at, input.size()) << what;
     if (at == input.size()) continue;
     auto second = coder.fresh();
-    std::vector<std::size_t> cuts;
-    for (std::size_t cut = 7; cut < at; cut += 7) cuts.push_back(cut);
-    Bytes got = run(coder, input.first(at), cuts);
+    Bytes got = feed_cut(coder, input.first(at), testing::every(7, at), false);
     if (always_fresh) {
       ASSERT_TRUE(coder.is_fresh()) << what << " at " << at;
     } else if (!coder.is_fresh()) {
@@ -333,7 +325,7 @@ void expect_fresh_places(MakeCoder make, std::span<const unsigned char> input,
       Bytes room(decltype(coder)::max_output(0));
       ASSERT_EQ(coder.finish(room.data()), room.data()) << what << " at " << at;
     }
-    const Bytes rest = run(second, input.subspan(at), {});
+    const Bytes rest = feed_cut(second, input.subspan(at), {});
     got.insert(got.end(), rest.begin(), rest.end());
     ASSERT_EQ(got, expected) << what << ", fresh at " << at << " from " << from;
     ++places;
@@ -343,24 +335,33 @@ void expect_fresh_places(MakeCoder make, std::span<const unsigned char> input,
   }
 }
 
+// The same with every loop that runs here.
+template <class MakeCoder>
+void expect_fresh_places(MakeCoder make, std::span<const unsigned char> input,
+                         const Bytes& expected, const std::string& what, bool always_fresh = true) {
+  for (const simd::Loop loop : loops_here())
+    expect_fresh_places_with(make, loop, input, expected,
+                             what + ", the " + std::string(simd::name_of(loop)) + " loop",
+                             always_fresh);
+}
+
 TEST(FastPaths, FreshPlacesGoOnAsTheWholeText) {
   for (const Bytes& text : texts()) {
-    expect_fresh_places([] { return HzDecoder{}; }, text, reference::hz_to_gb(text), "HZ", false);
-    expect_fresh_places([] { return CVTCODE(false); }, text, reference::to_hz(text, false),
-                        "GB text to HZ");
+    expect_fresh_places([](simd::Loop loop) { return HzDecoder(loop); }, text,
+                        reference::hz_to_gb(text), "HZ", false);
+    expect_fresh_places([](simd::Loop loop) { return CVTCODE(false, loop); }, text,
+                        reference::to_hz(text, false), "GB text to HZ");
     CVTCODE document(true);
     EXPECT_EQ(document.fresh_from(text, 0), text.size()) << "a document has no fresh place";
   }
   for (const G2BCODE& table : tables()) {
     for (const Bytes& text : texts()) {
       for (const bool ztx : {false, true}) {
-        expect_fresh_places([&] { return GbToBig5(table, ztx); }, text,
+        expect_fresh_places([&](simd::Loop loop) { return GbToBig5(table, ztx, loop); }, text,
                             reference::gb_to_big5(table, text, ztx), "to BIG5");
       }
-      for (const BlockLoop loop : kBlockLoops) {
-        expect_fresh_places([&] { return Big5ToGb(table, loop); }, text,
-                            reference::big5_to_gb(table, text), "to GB");
-      }
+      expect_fresh_places([&](simd::Loop loop) { return Big5ToGb(table, loop); }, text,
+                          reference::big5_to_gb(table, text), "to GB");
     }
   }
 }

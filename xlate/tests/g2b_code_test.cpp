@@ -77,7 +77,6 @@ TEST(G2BCODE, FlatArraysAnswerAsTheLookups) {
       index.G2B(big5);
       index.B2G(gb);
       ASSERT_EQ(index.big5_codes()[code], big5) << std::hex << code;
-      ASSERT_EQ(index.gb_codes()[code], gb) << std::hex << code;
       // The same answers keyed and given as the bytes lie in memory.
       const unsigned char key[2] = {zt::high_byte(static_cast<Code>(code)),
                                     zt::low_byte(static_cast<Code>(code))};

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "coder_helpers.h"
 #include "g2b_code.h"
 #include "g2b_test_tables.h"
 #include "reference_loops.h"
@@ -23,43 +24,27 @@ G2BCODE indexed(const std::vector<unsigned char>& table) {
   return code;
 }
 
-// The input fed in pieces of the given size (0: all at once).
-template <typename Coder>
-std::string run(Coder& coder, const std::string& in, std::size_t piece) {
-  std::string out;
-  std::vector<unsigned char> buffer;
-  std::size_t pos = 0;
-  do {
-    const std::size_t n = piece == 0 ? in.size() : std::min(piece, in.size() - pos);
-    buffer.resize(Coder::max_output(n));
-    const auto* bytes = reinterpret_cast<const unsigned char*>(in.data()) + pos;
-    const unsigned char* end = coder.feed({bytes, n}, buffer.data());
-    out.append(reinterpret_cast<const char*>(buffer.data()),
-               static_cast<std::size_t>(end - buffer.data()));
-    pos += n;
-  } while (pos < in.size());
-  return out;
-}
+using testing::bytes_of;
+using testing::run_coder;
+using testing::with_every_loop;
 
+// The input fed in pieces of the given size (0: all at once), with every
+// loop that runs here (all must agree).
 std::string to_big5(const G2BCODE& table, const std::string& in, bool ztx, std::size_t piece = 0) {
-  GbToBig5 coder(table, ztx);
-  return run(coder, in, piece);
+  return with_every_loop([&](simd::Loop loop) {
+    GbToBig5 coder(table, ztx, loop);
+    return run_coder(coder, in, piece == 0 ? in.size() : piece);
+  });
 }
 
-std::string to_gb(const G2BCODE& table, const std::string& in, std::size_t piece = 0,
-                  BlockLoop loop = fastest_block_loop()) {
-  Big5ToGb coder(table, loop);
-  return run(coder, in, piece);
+std::string to_gb(const G2BCODE& table, const std::string& in, std::size_t piece = 0) {
+  return with_every_loop([&](simd::Loop loop) {
+    Big5ToGb coder(table, loop);
+    return run_coder(coder, in, piece == 0 ? in.size() : piece);
+  });
 }
-
-// Entry 3's loops, each held to the reference (where the wide one does not
-// run, its coder takes the narrow one).
-constexpr BlockLoop kBlockLoops[] = {BlockLoop::Narrow, BlockLoop::Wide};
 
 // What the byte-by-byte reference loops give for the same text.
-std::span<const unsigned char> bytes_of(const std::string& text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
 std::string reference_big5(const G2BCODE& table, const std::string& in) {
   const reference::Bytes out = reference::gb_to_big5(table, bytes_of(in), false);
   return {out.begin(), out.end()};
@@ -258,10 +243,7 @@ TEST(GbBig5Loops, EveryPlaceInABlockIsTheReference) {
         const std::string gb = reference_gb(table, text);
         for (const std::size_t cut : {std::size_t{0}, std::size_t{17}, std::size_t{35}}) {
           EXPECT_EQ(to_big5(table, text, false, cut), big5) << at << " " << cut;
-          for (const BlockLoop loop : kBlockLoops) {
-            EXPECT_EQ(to_gb(table, text, cut, loop), gb)
-                << at << " " << cut << " loop " << static_cast<int>(loop);
-          }
+          EXPECT_EQ(to_gb(table, text, cut), gb) << at << " " << cut;
         }
       }
     }
@@ -288,10 +270,7 @@ TEST(Big5ToGb, ALongTextFromAnyPlaceIsTheReference) {
     const std::string in = text.substr(from);
     const std::string gb = reference_gb(table, in);
     for (const std::size_t cut : {std::size_t{0}, std::size_t{4099}, std::size_t{7001}}) {
-      for (const BlockLoop loop : kBlockLoops) {
-        EXPECT_EQ(to_gb(table, in, cut, loop), gb)
-            << from << " " << cut << " loop " << static_cast<int>(loop);
-      }
+      EXPECT_EQ(to_gb(table, in, cut), gb) << from << " " << cut;
     }
   }
 }

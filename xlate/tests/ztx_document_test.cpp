@@ -9,9 +9,7 @@ namespace xlate {
 namespace {
 
 TEST(ZtxDocument, HeaderRecord) {
-  const ZTXHED header;
-  EXPECT_STREQ(header.version, "YZTX3.00");
-  for (const char c : header.filler) EXPECT_EQ(c, 0);
+  EXPECT_EQ(sizeof(ZTXHED::version) + sizeof(ZTXHED::filler), 40u);
   EXPECT_EQ(kZtxHeaderSize, 40u);
 }
 

@@ -7,13 +7,9 @@
 // half as long as its reading, coding and writing one after the other.
 #pragma once
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <concepts>
 #include <condition_variable>
-#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -23,48 +19,17 @@
 #include <span>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "files.h"
+#include "os/threads.h"
 
 namespace xlate {
 
 inline constexpr std::size_t kPumpBlockSize = std::size_t{1} << 18;
 
-// A thread started with every signal blocked, so that the signals that end
-// the program reach the calling thread, whose handlers run exactly as
-// without the thread (unless the work takes some over itself, as the
-// cutter's piece maker does). started() is false when the system gave no
-// thread (a user at the "ulimit -u" limit); the work is then not run. Joined
-// when it goes out of scope.
-class QuietThread {
- public:
-  template <class Work>
-  explicit QuietThread(Work work) {
-    auto job = std::make_unique<Work>(std::move(work));
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    started_ = pthread_create(&thread_, nullptr, &run<Work>, job.get()) == 0;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (started_) static_cast<void>(job.release());  // the thread owns it now
-  }
-  QuietThread(const QuietThread&) = delete;
-  QuietThread& operator=(const QuietThread&) = delete;
-  ~QuietThread() {
-    if (started_) pthread_join(thread_, nullptr);
-  }
-  bool started() const { return started_; }
-
- private:
-  template <class Work>
-  static void* run(void* job) {
-    const std::unique_ptr<Work> work(static_cast<Work*>(job));
-    (*work)();
-    return nullptr;
-  }
-  pthread_t thread_{};
-  bool started_ = false;
-};
+// The pump's helpers, and the cutter's piece maker, run on these.
+using zt::os::QuietThread;
 
 // A coder whose state, at some places of a text, is (or is likely to be)
 // the state it has at the start of a text, whatever came before (after a
@@ -86,19 +51,6 @@ concept Splittable = requires(const Coder& c, std::span<const unsigned char> byt
 // kPumpWorkers (the blocks are written in turn, and beyond a few workers
 // the writing alone takes longer than the converting).
 inline constexpr std::size_t kPumpWorkers = 4;
-// Keeps the calling thread on one processor (false when the system refuses).
-inline bool stay_on(int processor) {
-#ifdef __linux__
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(static_cast<std::size_t>(processor), &one);
-  return sched_setaffinity(0, sizeof one, &one) == 0;
-#else
-  static_cast<void>(processor);
-  return false;
-#endif
-}
-
 // The processors of a pump's workers, where the process may use no more
 // processors than there are workers (a small machine, or a "taskset"): the
 // caller keeps the one it runs on and each helper gets another, so that the
@@ -111,50 +63,38 @@ class WorkerPlaces {
  public:
   explicit WorkerPlaces(std::size_t helpers) {
     std::fill(std::begin(helper_), std::end(helper_), -1);
-#ifdef __linux__
     if (helpers == 0 || helpers >= std::size(helper_)) return;
-    if (sched_getaffinity(0, sizeof allowed_, &allowed_) != 0) return;
-    const int mine = sched_getcpu();
-    const auto allowed = static_cast<std::size_t>(CPU_COUNT(&allowed_));
-    if (mine < 0 || !CPU_ISSET(static_cast<std::size_t>(mine), &allowed_) || allowed < 2 ||
-        allowed > helpers + 1)
+    allowed_ = zt::os::allowed_processors();
+    const int mine = zt::os::current_processor();
+    if (mine < 0 || std::find(allowed_.begin(), allowed_.end(), mine) == allowed_.end() ||
+        allowed_.size() < 2 || allowed_.size() > helpers + 1)
       return;
     std::size_t j = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE && j < helpers; ++cpu) {
-      if (cpu != mine && CPU_ISSET(static_cast<std::size_t>(cpu), &allowed_)) helper_[j++] = cpu;
+    for (const int cpu : allowed_) {
+      if (cpu != mine && j < helpers) helper_[j++] = cpu;
     }
-    kept_ = stay_on(mine);
-#endif
+    kept_ = zt::os::stay_on(mine);
   }
   WorkerPlaces(const WorkerPlaces&) = delete;
   WorkerPlaces& operator=(const WorkerPlaces&) = delete;
   ~WorkerPlaces() {
-#ifdef __linux__
-    if (kept_) sched_setaffinity(0, sizeof allowed_, &allowed_);
-#endif
+    if (kept_) zt::os::run_on(allowed_);
   }
   // Helper j's processor, or -1 where it is left to the system.
-  int helper(std::size_t j) const {
-    return helper_[j];
-  }
+  int helper(std::size_t j) const { return helper_[j]; }
 
  private:
   int helper_[kPumpWorkers];
-#ifdef __linux__
-  cpu_set_t allowed_{};
-#endif
+  std::vector<int> allowed_;
   bool kept_ = false;
 };
 
+// One per processor this process may run on, up to kPumpWorkers.
 inline std::size_t pump_workers() {
   std::size_t processors = std::thread::hardware_concurrency();
-#ifdef __linux__
   // The processors this process may run on (taskset, a container's share).
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    processors = static_cast<std::size_t>(CPU_COUNT(&allowed));
-  }
-#endif
+  const std::vector<int> allowed = zt::os::allowed_processors();
+  if (!allowed.empty()) processors = allowed.size();
   return std::clamp<std::size_t>(processors, 1, kPumpWorkers);
 }
 
@@ -317,7 +257,7 @@ bool pump(zt::InputFile& in, zt::OutputFile& out, Coder& coder,
     for (std::size_t j = 0; j + 1 < workers; ++j) {
       const int processor = places.helper(j);
       helpers[j] = std::make_unique<QuietThread>([&relay, processor] {
-        if (processor >= 0) stay_on(processor);
+        if (processor >= 0) zt::os::stay_on(processor);
         relay.work();
       });
       if (!helpers[j]->started()) break;

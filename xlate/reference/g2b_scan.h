@@ -1,18 +1,15 @@
 // The two GB2BIG.TAB lookups done the slow, literal way: every lookup walks the
 // table from byte 0, word by word, and takes the first match in file order.
 // G2BCODE answers from an index built in one pass; these scans are the
-// reference it is held to (tests, fuzzer).
+// reference it is held to (tests, fuzzer); not part of the program.
 #pragma once
 
 #include <span>
 
 #include "charcodes.h"
+#include "g2b_code.h"
 
 namespace xlate {
-
-// The substitutes for a character the table does not hold: the white square.
-inline constexpr zt::Code kBig5Substitute = 0xA1BC;
-inline constexpr zt::Code kGbSubstitute = 0xA1F5;
 
 // GB code to BIG5 code. 0 when found, else 1 and code becomes kBig5Substitute.
 int scan_g2b(std::span<const unsigned char> table, zt::Code& code);

@@ -49,13 +49,12 @@ Bytes gb_to_big5(const Table& table, std::span<const unsigned char> input, bool 
 // Menu entry 3: BIG5 text to GB. Table: anything with B2G(code&).
 template <class Table>
 Bytes big5_to_gb(const Table& table, std::span<const unsigned char> input) {
-  constexpr unsigned char kBig5Lead = 0xA1;
   Bytes out;
   bool after_cr = false;  // the last byte was a single-byte CR
   std::size_t i = 0;
   while (i < input.size()) {
     const unsigned char b = input[i++];
-    if (b >= kBig5Lead) {
+    if (b >= zt::kBig5LeadByte) {
       if (i == input.size()) break;  // a lone first byte is dropped
       zt::Code code = zt::code_of(b, input[i++]);
       table.B2G(code);

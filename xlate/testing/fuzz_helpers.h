@@ -1,6 +1,6 @@
 // Shared by the XLATE fuzz targets: runs of the streaming coders on inputs
-// cut into pieces, the comparison with the reference loops, and the
-// line-length check.
+// cut into pieces, with every loop this processor runs, the comparison with
+// the reference loops, and the line-length check.
 #pragma once
 
 #include <cstddef>
@@ -11,21 +11,18 @@
 #include <vector>
 
 #include "charcodes.h"
+#include "loops.h"
+#include "pieces.h"
 
 namespace xlate::fuzz {
 
-using Bytes = std::vector<unsigned char>;
+using testing::Bytes;
 
 // Runs the coder over the input given in two parts split at `split`.
 template <class Coder>
 Bytes run(Coder coder, std::span<const unsigned char> input, std::size_t split) {
-  if (split > input.size()) split = input.size();
-  Bytes out(Coder::max_output(input.size()) + 16);
-  unsigned char* p = coder.feed(input.first(split), out.data());
-  p = coder.feed(input.subspan(split), p);
-  if constexpr (requires { coder.finish(p); }) p = coder.finish(p);
-  out.resize(static_cast<std::size_t>(p - out.data()));
-  return out;
+  const std::size_t cut[] = {split < input.size() ? split : input.size()};
+  return testing::feed_cut(coder, input, cut);
 }
 
 // Runs the coder over the input in pieces whose sizes are read in turn from
@@ -34,18 +31,14 @@ Bytes run(Coder coder, std::span<const unsigned char> input, std::size_t split) 
 template <class Coder>
 Bytes run_in_pieces(Coder coder, std::span<const unsigned char> input,
                     std::span<const unsigned char> sizes) {
-  Bytes out(Coder::max_output(input.size()) + 16);
-  unsigned char* p = out.data();
+  std::vector<std::size_t> cuts;
   std::size_t at = 0;
   for (std::size_t k = 0; at < input.size(); ++k) {
     const std::size_t size = sizes.empty() ? 1 : sizes[k % sizes.size()] % 64u + 1;
-    const std::size_t n = size < input.size() - at ? size : input.size() - at;
-    p = coder.feed(input.subspan(at, n), p);
-    at += n;
+    at += size < input.size() - at ? size : input.size() - at;
+    cuts.push_back(at);
   }
-  if constexpr (requires { coder.finish(p); }) p = coder.finish(p);
-  out.resize(static_cast<std::size_t>(p - out.data()));
-  return out;
+  return testing::feed_cut(coder, input, cuts);
 }
 
 // Runs the coder up to the first place at or after `from` where it says its
@@ -55,29 +48,30 @@ template <class Coder>
 Bytes run_fresh_halves(Coder coder, std::span<const unsigned char> input, std::size_t from) {
   const std::size_t at = coder.fresh_from(input, from < input.size() ? from : input.size());
   if (at > input.size()) std::abort();
-  Bytes out(Coder::max_output(input.size()) + 32);
-  unsigned char* p = coder.feed(input.first(at), out.data());
+  Bytes out = testing::feed_cut(coder, input.first(at), {}, false);
   Coder second = coder.fresh();
   // Not fresh after all: the coder goes on itself, as the pump's does.
   if (!coder.is_fresh()) second = coder;
-  p = second.feed(input.subspan(at), p);
-  if constexpr (requires { second.finish(p); }) p = second.finish(p);
-  out.resize(static_cast<std::size_t>(p - out.data()));
+  const Bytes rest = testing::feed_cut(second, input.subspan(at), {});
+  out.insert(out.end(), rest.begin(), rest.end());
   return out;
 }
 
-// The coder gives the expected bytes however the input is cut: in two parts
-// at `split`, byte by byte, and in pieces sized by the fuzzer's data; and
-// where it can, in halves on both sides of its first fresh place from `split`.
+// The coder make(loop) gives, with each loop this processor runs, gives the
+// expected bytes however the input is cut: in two parts at `split`, byte by
+// byte, and in pieces sized by the fuzzer's data; and where it can, in
+// halves on both sides of its first fresh place from `split`.
 template <class MakeCoder>
 void check_pieces(MakeCoder make, std::span<const unsigned char> input, std::size_t split,
                   std::span<const unsigned char> sizes, const Bytes& expected) {
   static constexpr unsigned char kOne[] = {0};
-  if (run(make(), input, split) != expected) std::abort();
-  if (run_in_pieces(make(), input, kOne) != expected) std::abort();
-  if (run_in_pieces(make(), input, sizes) != expected) std::abort();
-  if constexpr (requires { make().fresh(); }) {
-    if (run_fresh_halves(make(), input, split) != expected) std::abort();
+  for (const simd::Loop loop : testing::loops_here()) {
+    if (run(make(loop), input, split) != expected) std::abort();
+    if (run_in_pieces(make(loop), input, kOne) != expected) std::abort();
+    if (run_in_pieces(make(loop), input, sizes) != expected) std::abort();
+    if constexpr (requires { make(loop).fresh(); }) {
+      if (run_fresh_halves(make(loop), input, split) != expected) std::abort();
+    }
   }
 }
 
