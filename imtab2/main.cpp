@@ -17,8 +17,8 @@
 #include "imtab2_help.h"
 #include "phrase_dictionary.h"
 #include "program_end.h"
-#include "registry_name.h"
 #include "quiet_form.h"
+#include "registry_name.h"
 
 namespace imtab2 {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "g2b_scan.h"
+#include "g2b_code.h"
 #include "unicode_maps.h"
 
 namespace xlate {
