@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The house rules, checked against the code: which folder may include from
-which (the README's developer section, "The house"), where the processor's
+which (docs/DESIGN.md, "The house"), where the processor's
 instructions and the compiler's own spellings may stand, and where a program
 may end itself. Prints every breach and exits 1 when there is one.
 
