@@ -139,6 +139,9 @@ class OutputFile {
   // The folder the file is written in (as the writer reaches it: links
   // followed).
   const std::string& folder() const { return folder_; }
+  // Mode::CreateOrReplace: a file was under the name when it was opened (the
+  // new one replaces it), rather than a name this open made an empty file.
+  bool replaces_a_file() const { return durable_; }
   // Removes the temporaries of this replacement's target name that a run
   // killed outright left beside it (".NAME.XXXXXX": regular files that no
   // running program holds). Only for a run that holds the folder's turn

@@ -91,7 +91,8 @@ void ask_overwrite(const std::string& name) {
 
 // Opens the output as a new file beside it, to be put in place when the
 // conversion is done; a name where no file is yet is made empty now. A file
-// that appears there before it is made gets the question too.
+// that appears there before it is opened gets the question too: whether the
+// open finds it there or is kept from making the name by it.
 zt::OpenedOutput open_output(const std::string& name, const InputFile& in) {
   bool asked = false;
   if (zt::file_exists(name)) {
@@ -99,6 +100,7 @@ zt::OpenedOutput open_output(const std::string& name, const InputFile& in) {
     asked = true;
   }
   zt::OpenedOutput out = OutputFile::create_apart_from(name, OutputFile::Mode::CreateOrReplace, in);
+  if (!asked && out.file && out.file->replaces_a_file()) ask_overwrite(name);
   if (!out.exists) return out;
   if (!asked) ask_overwrite(name);
   out = OutputFile::create_apart_from(name, OutputFile::Mode::CreateOrReplace, in);

@@ -16,7 +16,8 @@
 // - ZT_APPEAR_NAME and ZT_APPEAR_TEXT: another process makes a file just
 //   after the program has found none there. The first time the program's
 //   lstat finds no ZT_APPEAR_NAME, a file of that name holding ZT_APPEAR_TEXT
-//   appears just after the look.
+//   appears just after the look. With ZT_APPEAR_AT_STAT=N it appears instead
+//   just after the program's N-th stat that finds no file of that name.
 // - ZT_FAIL_READ_AT=N: the program's N-th read of a descriptor other than
 //   standard input fails with EIO, as a failing disk would.
 // - ZT_KILL_AT=N: the program is killed outright (SIGKILL) just before its
@@ -76,11 +77,16 @@ int fail_with(int error) {
   return -1;
 }
 
-// After a look that found nothing there, the file appears.
-void after_look(const char* path, bool found) {
+// After a look that found nothing there, the file appears: after the first
+// such lstat, or after the N-th such stat where ZT_APPEAR_AT_STAT is N.
+void after_look(const char* path, bool found, bool by_stat) {
   const char* name = std::getenv("ZT_APPEAR_NAME");
   const char* text = std::getenv("ZT_APPEAR_TEXT");
-  if (found || !name || !text || std::strcmp(path, name) != 0 || appeared.exchange(true)) return;
+  if (found || !name || !text || std::strcmp(path, name) != 0) return;
+  static const char* const at_stat = std::getenv("ZT_APPEAR_AT_STAT");
+  static std::atomic<int> stats{0};
+  if (by_stat != (at_stat != nullptr) || (by_stat && ++stats != std::atoi(at_stat))) return;
+  if (appeared.exchange(true)) return;
   FILE* file = std::fopen(name, "wbx");
   if (!file || std::fputs(text, file) < 0 || std::fclose(file) != 0) std::abort();
 }
@@ -97,7 +103,14 @@ extern "C" int lstat(const char* path, struct stat* st) {
     if (symlink(to, name) != 0) std::abort();
   }
   const int result = real(path, st);
-  after_look(path, result == 0);
+  after_look(path, result == 0, false);
+  return result;
+}
+
+extern "C" int stat(const char* path, struct stat* st) {
+  static const auto real = next<int (*)(const char*, struct stat*)>("stat");
+  const int result = real(path, st);
+  after_look(path, result == 0, true);
   return result;
 }
 

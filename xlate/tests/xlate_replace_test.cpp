@@ -134,8 +134,9 @@ TEST(XlateReplace, CtrlCAtTheMenuKeepsTheOldOutput) {
   EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "keep.hz"}));
 }
 
-// An output that appears after XLATE found no file of that name, just before
-// it creates one, gets the overwrite question; it is never emptied unasked.
+// An output that appears after XLATE found no file of that name, at any
+// moment before it creates one, gets the overwrite question; it is never
+// emptied or replaced unasked.
 TEST(XlateReplace, AnOutputThatAppearsBeforeItIsCreatedGetsTheQuestion) {
   struct Case {
     std::string answers;
@@ -148,17 +149,23 @@ TEST(XlateReplace, AnOutputThatAppearsBeforeItIsCreatedGetsTheQuestion) {
       {"", "", 1, kOld},
       {"y\n1\n", kMenu + kWorking + kEncoded, 0, kHz},
   };
-  for (const Case& c : cases) {
-    Scratch dir;
-    dir.write("g.txt", kGb);
-    RunOptions appear = between_steps();
-    appear.env["ZT_APPEAR_NAME"] = "h.txt";
-    appear.env["ZT_APPEAR_TEXT"] = kOld;
-    const auto r = xlate(dir, {"g.txt", "h.txt"}, c.answers, appear);
-    EXPECT_EQ(r.out, kBanner + overwrite_question("h.txt") + c.out) << c.answers;
-    EXPECT_EQ(r.exit_code, c.exit_code) << c.answers;
-    EXPECT_EQ(dir.read("h.txt"), c.left) << c.answers;
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "h.txt"})) << c.answers;
+  // It appears just after the look before the creation (an lstat), or just
+  // after the first or the second test for a file of that name (a stat).
+  for (const std::string at_stat : {"", "1", "2"}) {
+    SCOPED_TRACE("appearing after stat " + at_stat);
+    for (const Case& c : cases) {
+      Scratch dir;
+      dir.write("g.txt", kGb);
+      RunOptions appear = between_steps();
+      appear.env["ZT_APPEAR_NAME"] = "h.txt";
+      appear.env["ZT_APPEAR_TEXT"] = kOld;
+      if (!at_stat.empty()) appear.env["ZT_APPEAR_AT_STAT"] = at_stat;
+      const auto r = xlate(dir, {"g.txt", "h.txt"}, c.answers, appear);
+      EXPECT_EQ(r.out, kBanner + overwrite_question("h.txt") + c.out) << c.answers;
+      EXPECT_EQ(r.exit_code, c.exit_code) << c.answers;
+      EXPECT_EQ(dir.read("h.txt"), c.left) << c.answers;
+      EXPECT_EQ(dir.names(), (std::vector<std::string>{"g.txt", "h.txt"})) << c.answers;
+    }
   }
 }
 
