@@ -39,13 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const unsigned char> input(data + 2, size - 2);
   const std::span<const unsigned char> sizes(data, size);
 
-  const auto to_utf8 = [set] { return xlate::TwoByteToUtf8(set); };
-  const auto from_utf8 = [set] { return xlate::Utf8ToTwoByte(set); };
+  // These coders have no block loops: each loop gives the same coder.
+  const auto to_utf8 = [set](xlate::simd::Loop) { return xlate::TwoByteToUtf8(set); };
+  const auto from_utf8 = [set](xlate::simd::Loop) { return xlate::Utf8ToTwoByte(set); };
   xlate::TwoByteToUtf8 whole(set);
   Bytes utf8(xlate::TwoByteToUtf8::max_output(input.size()));
   utf8.resize(static_cast<std::size_t>(whole.finish(whole.feed(input, utf8.data())) - utf8.data()));
   xlate::fuzz::check_pieces(to_utf8, input, split, sizes, utf8);
-  const Bytes back = xlate::fuzz::run(from_utf8(), input, input.size());
+  const Bytes back = xlate::fuzz::run(xlate::Utf8ToTwoByte(set), input, input.size());
   xlate::fuzz::check_pieces(from_utf8, input, split, sizes, back);
 
   // Where every code had a character, the UTF-8 made is read back without a
@@ -62,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const Bytes gb = gb_text(input);
   const Bytes hz = xlate::fuzz::run(xlate::HzWithSoftBreaks{}, gb, split);
-  xlate::fuzz::check_pieces([] { return xlate::HzWithSoftBreaks{}; }, gb, split, sizes, hz);
+  xlate::fuzz::check_pieces([](xlate::simd::Loop) { return xlate::HzWithSoftBreaks{}; }, gb, split,
+                            sizes, hz);
   xlate::fuzz::check(xlate::reference::hz_to_gb(hz) == gb);
   xlate::fuzz::check(xlate::fuzz::longest_line(hz) <= 79);
   for (const unsigned char c : hz) xlate::fuzz::check(c < 0x80);
