@@ -167,8 +167,7 @@ class PieceMaker {
     zt::install_cleanup_hooks();
     thread_.emplace([this] { make(); });
     if (!thread_->started()) return;
-    const sigset_t sent = zt::sent_ending_signals();
-    pthread_sigmask(SIG_BLOCK, &sent, &old_mask_);
+    held_.emplace(zt::HeldSignals::Which::SentEnding);
   }
   PieceMaker(const PieceMaker&) = delete;
   PieceMaker& operator=(const PieceMaker&) = delete;
@@ -181,7 +180,7 @@ class PieceMaker {
     wanted_.notify_one();
     thread_.reset();  // joined
     ready_.clear();   // the pieces made ahead are removed
-    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+    held_.reset();
   }
 
   // Piece `number` (1, 2, ... in turn) at its turn, emptied; `bytes_left` of
@@ -207,8 +206,7 @@ class PieceMaker {
 
  private:
   void make() {
-    const sigset_t sent = zt::sent_ending_signals();
-    pthread_sigmask(SIG_UNBLOCK, &sent, nullptr);
+    zt::take_sent_ending_signals();
     std::unique_lock lock(mutex_);
     for (;;) {
       wanted_.wait(lock, [&] { return stopped_ || (!failed_ && next_ <= wanted_up_to_); });
@@ -233,7 +231,7 @@ class PieceMaker {
   std::uint64_t wanted_up_to_ = 0;
   bool failed_ = false;  // a piece could not be made: none is made after it
   bool stopped_ = false;
-  sigset_t old_mask_{};
+  std::optional<zt::HeldSignals> held_;  // while the maker's thread runs
   std::optional<QuietThread> thread_;
 };
 
