@@ -19,6 +19,20 @@
 
 namespace zt {
 
+// A file as the system knows it, whatever its names: the device that holds it
+// and its number there (inode).
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+  friend bool operator<(const FileId& a, const FileId& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  }
+};
+
+// The file a name leads to (links followed); nullopt when there is none.
+std::optional<FileId> file_id(const std::string& path);
+
 // Memory for blocks that read() fills or write() takes, starting on a page.
 // The kernel copies between the page cache and such a block at full speed;
 // on some processors (AMD's Zen 3 here) its copy runs four times slower when
@@ -66,7 +80,7 @@ class InputFile {
   InputFile() = default;
   int refill();
   int fd_ = -1;
-  std::pair<std::uint64_t, std::uint64_t> id_;  // device and inode of the open file
+  FileId id_;  // of the open file
   IoBuffer buf_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -149,9 +163,8 @@ class OutputFile {
   OutputFile() = default;
   friend bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed);
   static OpenedOutput open(const std::string& path, Mode mode, const InputFile* input);
-  static OpenedOutput open_in_place(
-      const std::string& path, std::string folder, Mode mode,
-      const std::optional<std::pair<std::uint64_t, std::uint64_t>>& input);
+  static OpenedOutput open_in_place(const std::string& path, std::string folder, Mode mode,
+                                    const std::optional<FileId>& input);
   void remove_made();
   void forget_made();
   void drain();
@@ -183,7 +196,7 @@ class OutputFile {
   bool empty_at_turn_ = false;  // Mode::Ahead: a regular file that was there
   bool durable_ = true;         // a replacement synced, and its folder after its rename
   // The open input (device, inode) that the replaced file must not be.
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> apart_from_;
+  std::optional<FileId> apart_from_;
 };
 
 struct OpenedOutput {

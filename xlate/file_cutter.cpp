@@ -1,7 +1,5 @@
 #include "file_cutter.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
@@ -130,13 +128,10 @@ std::vector<std::uint64_t> pieces_there(const std::string& stem, std::uint64_t f
 
 bool piece_hits_input(const std::string& stem, const std::string& input_path,
                       std::uint64_t input_size) {
-  struct stat input {};
-  if (stat(input_path.c_str(), &input) != 0) return false;
+  const std::optional<zt::FileId> input = zt::file_id(input_path);
+  if (!input) return false;
   for (const std::uint64_t k : pieces_there(stem, 1, most_pieces(input_size))) {
-    struct stat piece {};
-    if (stat(piece_name(stem, k).c_str(), &piece) == 0 && piece.st_dev == input.st_dev &&
-        piece.st_ino == input.st_ino)
-      return true;
+    if (zt::file_id(piece_name(stem, k)) == input) return true;
   }
   return false;
 }

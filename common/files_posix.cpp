@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cleanup.h"
+#include "files_posix.h"
 
 namespace zt {
 namespace {
@@ -80,12 +81,6 @@ std::optional<Resolved> resolve_links(std::string path) {
 std::string base_of(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-using FileId = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
-
-FileId id_of(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 // Whether the name now leads to the file of that identity.
@@ -197,12 +192,7 @@ bool sync_folder(const std::string& folder, int file_fd) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != EACCES || file_fd < 0) return false;
-#ifdef __linux__
-    return syncfs(file_fd) == 0;
-#else
-    sync();
-    return true;
-#endif
+    return sync_file_system_of(file_fd);
   }
   const bool synced = fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
@@ -570,11 +560,10 @@ OutputFile::Placed OutputFile::exchange_names() {
   // The name may have been changed to lead to the input since the file was
   // started: the input is never what a replacement is renamed over.
   if (apart_from_ && leads_to(target_, apart_from_)) return Placed::Refused;
-#ifdef RENAME_EXCHANGE
   // Exchanging the names keeps the old file (now under the temporary's name)
   // until every file of the change is in place, so a later failure can put it
   // back.
-  if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+  if (swap_names(temporary_, target_)) {
     struct stat old {};
     if (lstat(temporary_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
       // A folder took the name meanwhile: a rename would have been refused.
@@ -583,9 +572,6 @@ OutputFile::Placed OutputFile::exchange_names() {
     }
     return Placed::Exchanged;
   }
-#else
-  errno = ENOSYS;
-#endif
   return Placed::Failed;  // errno says why
 }
 
@@ -618,12 +604,10 @@ OutputFile::Placed OutputFile::rename_over() {
 }
 
 void OutputFile::take_back(Placed how) {
-#ifdef RENAME_EXCHANGE
   if (how == Placed::Exchanged) {
-    renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE);
+    swap_names(temporary_, target_);
     return;
   }
-#endif
   // The old file's second name goes back over the target. (If even that
   // fails, the second name is left as it is: it is the old file's only one.)
   if (how == Placed::Kept) {
@@ -759,6 +743,16 @@ bool same_file(const std::string& a, const std::string& b) {
   const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(ra->path, ea), ea);
   const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(rb->path, eb), eb);
   return !ea && !eb && pa == pb;
+}
+
+FileId id_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileId> file_id(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return id_of(st);
 }
 
 bool file_exists(const std::string& path) {
