@@ -37,7 +37,7 @@ HOUSE = {
 # The only files of the programs and common/ that end a program themselves:
 # the suite's way out, and the installer's break request (a signal handler,
 # which must leave with _exit).
-WAYS_OUT = {"common/program_end.cpp", "install/break_request.cpp"}
+WAYS_OUT = {"common/program_end.cpp", "install/break_request_posix.cpp"}
 EXIT_CALL = re.compile(r"\b(?:std::)?(?:exit|_exit|_Exit|quick_exit)\s*\(")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CPP = re.compile(r"\.(?:cpp|h|cc|hh|hpp|cxx)$")
