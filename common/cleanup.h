@@ -3,9 +3,13 @@
 // (end_program, program_end.h) and a signal that ends the program.
 #pragma once
 
-#include <signal.h>
-
 namespace zt {
+
+// A thread's saved signal mask, kept in place so that holding signals needs no
+// allocation; what it holds is the system's own.
+struct SavedSignalMask {
+  alignas(8) unsigned char bytes[128];
+};
 
 // Installs the exit and signal hooks once (and makes a write past a file size
 // limit fail instead of killing); safe to call repeatedly.
@@ -21,24 +25,29 @@ void release_temporary(int slot);
 using RestoreFn = void (*)();
 void set_terminal_restore(RestoreFn fn);
 
-// Holds the signals that would end the program (they are blocked, and arrive
-// when it is destroyed) over a step that must not be cut in two, such as the
-// renames that put a dictionary and its registry in place together.
+// Holds signals over a step (they are blocked, and arrive when it is
+// destroyed). Every: the signals that would end the program, over a step that
+// must not be cut in two, such as the renames that put a dictionary and its
+// registry in place together. SentEnding: those that others send to end the
+// program (an interrupt, a hang-up, a termination, a quit), which, unlike
+// SIGPIPE that a thread's own write raises in that thread, may be taken by
+// any thread that does not block them: held by this thread so that another
+// that lets them in (take_sent_ending_signals) takes them.
 class HeldSignals {
  public:
-  HeldSignals();
+  enum class Which { Every, SentEnding };
+  explicit HeldSignals(Which which = Which::Every);
   ~HeldSignals();
   HeldSignals(const HeldSignals&) = delete;
   HeldSignals& operator=(const HeldSignals&) = delete;
 
  private:
-  sigset_t old_;
+  SavedSignalMask old_;
 };
 
-// The signals that others send to end the program (an interrupt, a hang-up,
-// a termination, a quit): unlike SIGPIPE, which a thread's own write raises
-// in that thread, each may be taken by any thread that does not block it.
-sigset_t sent_ending_signals();
+// Lets the signals that others send to end the program into the calling
+// thread.
+void take_sent_ending_signals();
 
 // Runs the cleanup now (removes temporaries, restores the terminal).
 void run_cleanup();

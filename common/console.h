@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,6 +55,19 @@ class StdinReader {
 
 StdinReader& stdin_reader();
 bool stdin_is_terminal();
+bool stdout_is_terminal();
+
+// The size of the terminal on standard output, as it reports it (0 for what
+// it does not know); nullopt when it reports none.
+struct TerminalSize {
+  std::uint16_t columns = 0;
+  std::uint16_t rows = 0;
+};
+std::optional<TerminalSize> stdout_terminal_size();
+
+// Takes the character type of the user's locale from the environment; true
+// when its character set is UTF-8.
+bool locale_is_utf8();
 
 // An answer keeps at most this much of its line, so that memory stays bounded
 // whatever standard input holds; no file name is that long.

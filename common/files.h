@@ -19,6 +19,20 @@
 
 namespace zt {
 
+// A file as the system knows it, whatever its names: the device that holds it
+// and its number there (inode).
+struct FileId {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+  friend bool operator<(const FileId& a, const FileId& b) {
+    return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+  }
+};
+
+// The file a name leads to (links followed); nullopt when there is none.
+std::optional<FileId> file_id(const std::string& path);
+
 // Memory for blocks that read() fills or write() takes, starting on a page.
 // The kernel copies between the page cache and such a block at full speed;
 // on some processors (AMD's Zen 3 here) its copy runs four times slower when
@@ -39,9 +53,9 @@ class InputFile {
   // nullopt when the name cannot be opened for reading, is a directory, or is
   // not seekable where that is needed.
   static std::optional<InputFile> open(const std::string& path, Access access);
-  // A descriptor already open for reading (standard input's duplicate, for
-  // example), owned from now on: nullopt for a directory or a bad descriptor.
-  static std::optional<InputFile> adopt(int fd);
+  // Standard input, read through a descriptor of its own (so that the
+  // console's stays open): nullopt for a directory or a closed one.
+  static std::optional<InputFile> standard_input();
 
   InputFile(InputFile&& other) noexcept;
   InputFile& operator=(InputFile&& other) noexcept;
@@ -66,10 +80,14 @@ class InputFile {
 
  private:
   friend class OutputFile;  // compares the open input with an output
+  friend class SpoolFile;
   InputFile() = default;
+  // A descriptor already open for reading, owned from now on: nullopt for a
+  // directory or a bad descriptor.
+  static std::optional<InputFile> adopt(int fd);
   int refill();
   int fd_ = -1;
-  std::pair<std::uint64_t, std::uint64_t> id_;  // device and inode of the open file
+  FileId id_;  // of the open file
   IoBuffer buf_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -109,10 +127,9 @@ class OutputFile {
   //   if (out.is_input) ...its one-file-under-two-names refusal...
   //   if (!out.file) ...its cannot-create message...
   static OpenedOutput create_apart_from(const std::string& path, Mode mode, const InputFile& input);
-  // A descriptor already open for writing (standard output's duplicate, for
-  // example), owned from now on and written in place: nothing is truncated,
-  // created or renamed.
-  static OutputFile adopt(int fd);
+  // Standard output, written in place through a descriptor of its own:
+  // nothing is truncated, created or renamed.
+  static OutputFile standard_output();
 
   OutputFile(OutputFile&& other) noexcept;
   OutputFile& operator=(OutputFile&& other) noexcept;
@@ -151,11 +168,13 @@ class OutputFile {
  private:
   static constexpr std::size_t kBufferSize = 1 << 18;
   OutputFile() = default;
+  friend class SpoolFile;
+  // A descriptor already open for writing, owned from now on.
+  static OutputFile adopt(int fd);
   friend bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed);
   static OpenedOutput open(const std::string& path, Mode mode, const InputFile* input);
-  static OpenedOutput open_in_place(
-      const std::string& path, std::string folder,
-      const std::optional<std::pair<std::uint64_t, std::uint64_t>>& input);
+  static OpenedOutput open_in_place(const std::string& path, std::string folder,
+                                    const std::optional<FileId>& input);
   static std::optional<OutputFile> make_new(const std::string& target, std::string folder);
   void remove_made();
   void forget_made();
@@ -187,7 +206,7 @@ class OutputFile {
   std::string made_;       // NewOrReplace: the name this open created, until it is put in place
   bool durable_ = true;    // a replacement synced, and its folder after its rename
   // The open input (device, inode) that the replaced file must not be.
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> apart_from_;
+  std::optional<FileId> apart_from_;
 };
 
 struct OpenedOutput {
@@ -213,6 +232,29 @@ bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed = null
 // when neither exists yet, to the same place as the writer resolves them
 // (dangling links followed).
 bool same_file(const std::string& a, const std::string& b);
+
+// A file outside every folder, gone when the last of its users closes it:
+// where bytes wait until they are known to be wanted.
+class SpoolFile {
+ public:
+  // nullopt (errno set) when no such file can be made.
+  static std::optional<SpoolFile> make();
+  SpoolFile(SpoolFile&& other) noexcept;
+  SpoolFile& operator=(SpoolFile&& other) noexcept;
+  ~SpoolFile();
+  // A writer of its own, at the file's end.
+  OutputFile writer() const;
+  // A reader of its own, from the file's start.
+  std::optional<InputFile> reader() const;
+
+ private:
+  SpoolFile() = default;
+  int fd_ = -1;
+};
+
+// The length of the regular file under the name, or of standard input for
+// "-"; nullopt for anything else (a pipe, a device, a missing name).
+std::optional<std::uint64_t> regular_file_size(const std::string& path);
 
 // True when a file (of any kind) exists under the name.
 bool file_exists(const std::string& path);

@@ -1,7 +1,5 @@
 #include "filter_messages.h"
 
-#include <fcntl.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -25,8 +23,8 @@ std::string shown_name(const std::string& name) {
 
 std::optional<InputFile> open_filter_input(std::string_view program, const std::string& name) {
   errno = 0;
-  auto in = name == "-" ? InputFile::adopt(fcntl(0, F_DUPFD_CLOEXEC, 3))
-                        : InputFile::open(name, InputFile::Access::Stream);
+  auto in =
+      name == "-" ? InputFile::standard_input() : InputFile::open(name, InputFile::Access::Stream);
   if (!in)
     complain(program, shown_name(name), "cannot open: " + reason_of(errno, "not a readable file"));
   return in;

@@ -2,13 +2,8 @@
 // video adapter (the setting ZTV_VIDEO), writes the settings file "_ZTV.INI"
 // and tells how to start the word processor, on a blue panel on a terminal,
 // or as plain lines when its output is not a terminal.
-#include <langinfo.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <clocale>
 #include <cstdio>
-#include <cstring>
+#include <optional>
 #include <string>
 
 #include "answer_word.h"
@@ -31,18 +26,17 @@ using install::Screen;
 constexpr int kRowBelowPanel = 22;
 
 install::Charset terminal_charset() {
-  std::setlocale(LC_CTYPE, "");
-  const char* codeset = nl_langinfo(CODESET);
-  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  return utf8 ? install::Charset::Utf8 : install::Charset::DecGraphics;
+  return zt::locale_is_utf8() ? install::Charset::Utf8 : install::Charset::DecGraphics;
 }
 
 // A terminal that reports a size smaller than the panel's screen; an unknown
 // size (0) is taken as large enough.
-bool terminal_too_small(winsize& size) {
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
-  return (size.ws_col != 0 && size.ws_col < Screen::kColumns) ||
-         (size.ws_row != 0 && size.ws_row < Screen::kRows);
+bool terminal_too_small(zt::TerminalSize& size) {
+  const std::optional<zt::TerminalSize> reported = zt::stdout_terminal_size();
+  if (!reported) return false;
+  size = *reported;
+  return (size.columns != 0 && size.columns < Screen::kColumns) ||
+         (size.rows != 0 && size.rows < Screen::kRows);
 }
 
 void to_stdout(std::string_view bytes) {
@@ -55,14 +49,14 @@ void to_stdout(std::string_view bytes) {
 int main(int argc, char** argv) {
   if (!zt::keep_standard_descriptors()) return zt::kExitFailed;
   if (const auto code = zt::answer_help_or_version(argc, argv, install::kProgramInfo)) return *code;
-  const bool on_terminal = isatty(STDOUT_FILENO) == 1;
+  const bool on_terminal = zt::stdout_is_terminal();
   const auto mode = on_terminal ? install::OutputMode::Terminal : install::OutputMode::Plain;
-  winsize size{};
+  zt::TerminalSize size{};
   if (on_terminal && terminal_too_small(size)) {
     std::fprintf(stderr,
                  "install: this terminal is %u columns by %u rows; the installer needs at least "
                  "%d by %d.\n",
-                 size.ws_col, size.ws_row, Screen::kColumns, Screen::kRows);
+                 size.columns, size.rows, Screen::kColumns, Screen::kRows);
     zt::end_program(zt::kExitFailed);
   }
   install::hook_break_request(mode);

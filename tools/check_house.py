@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The house rules, checked against the code: which folder may include from
 which (docs/DESIGN.md, "The house"), where the processor's
-instructions and the compiler's own spellings may stand, and where a program
-may end itself. Prints every breach and exits 1 when there is one.
+instructions and the compiler's own spellings may stand, where a program
+may end itself, and which files include the operating system's own headers.
+Prints every breach and exits 1 when there is one.
 
     tools/check_house.py [ROOT]     the tree at ROOT (the repository by default)
     tools/check_house.py --self-test
@@ -60,7 +61,13 @@ XLATE_HOUSE = {
 # The only files of the programs and common/ that end a program themselves:
 # the suite's way out, and the installer's break request (a signal handler,
 # which must leave with _exit).
-WAYS_OUT = {"common/program_end.cpp", "install/break_request.cpp"}
+WAYS_OUT = {"common/program_end.cpp", "install/break_request_posix.cpp"}
+# The operating system's own headers: only a system's implementation file
+# (NAME_posix.cpp, NAME_linux.cpp, ...) of the programs and common/ includes
+# one, so that another system is one more such file and no caller changes.
+SYSTEM_HEADER = re.compile(r"^(?:sys/.*|unistd\.h|fcntl\.h|signal\.h|pthread\.h|sched\.h|termios\.h"
+                           r"|poll\.h|langinfo\.h|dirent\.h|pty\.h|pwd\.h|dlfcn\.h|windows\.h)$")
+SYSTEM_FILE = re.compile(r"_(?:posix|linux|win32)\.(?:cpp|h)$")
 # The processor's instructions are used only in the processor seam, and the
 # compiler's own spellings only in its portability header.
 PROCESSOR_SEAM = "xlate/simd"
@@ -139,6 +146,10 @@ def breaches(root):
             top = path.split("/", 1)[0]
             quiet = ("/tests/" in path or "/fuzz/" in path or path.startswith("common/testing/")
                      or top not in PROGRAMS + ("common",))
+            if (m and m.group(1) == "<" and SYSTEM_HEADER.match(m.group(2)) and not quiet
+                    and "/bench/" not in path and not SYSTEM_FILE.search(path)):
+                found.append(f"{path}:{number}: <{m.group(2)}> is the system's own; only a "
+                             "system's file (NAME_posix.cpp, NAME_linux.cpp) may include it")
             if not quiet and path not in WAYS_OUT and EXIT_CALL.search(line):
                 found.append(f"{path}:{number}: ends the program itself; "
                              "report instead, and let the flow call zt::end_program")
@@ -166,10 +177,24 @@ def self_test():
         "bench/b.cpp": "",                                           # no C++ in bench/
         "tools/gen_gb2big/g.cpp": '#include "x.h"\n',                # only g2b_code.h of xlate
         "install/missing.cpp": '#include "nowhere.h"\n',
+        "common/os.h": "#include <signal.h>\n",                      # a system header in a header
+        "common/os.cpp": "#include <cstdio>\n#include <sys/stat.h>\n",  # and in a portable file
+        "common/os_posix.cpp": "#include <unistd.h>\n#include <sys/stat.h>\n",
+        "common/os_linux.cpp": "#include <fcntl.h>\n",
+        "imtab2/t.cpp": "#include <termios.h>\n",                    # a program's own file
+        "imtab2/tests/t_test.cpp": "#include <unistd.h>\n",
+        "xlate/bench/b.cpp": "#include <pthread.h>\n",
+        "common/testing/run.cpp": "#include <sys/wait.h>\n",
     }
     expected = sorted([
         "bench/b.cpp: a C++ file in bench, which the house does not describe",
         "common/bad.cpp:1: common/ may not include xlate/x.h",
+        "common/os.cpp:2: <sys/stat.h> is the system's own; only a system's file "
+        "(NAME_posix.cpp, NAME_linux.cpp) may include it",
+        "common/os.h:1: <signal.h> is the system's own; only a system's file "
+        "(NAME_posix.cpp, NAME_linux.cpp) may include it",
+        "imtab2/t.cpp:1: <termios.h> is the system's own; only a system's file "
+        "(NAME_posix.cpp, NAME_linux.cpp) may include it",
         "imtab1/i.cpp:1: imtab1/ may not include xlate/x.h",
         "install/missing.cpp:1: nowhere.h names no file of the tree",
         "tools/gen_gb2big/g.cpp:1: tools/gen_gb2big/ may not include xlate/x.h",

@@ -1,9 +1,5 @@
 #include "command_line_form.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -98,15 +94,8 @@ struct Route {
 // (it looks for the first character in order) and for a file of one block
 // (a helper thread could take longer to start on a busy machine than the
 // whole conversion), else as many as the pump gives.
-std::optional<std::uint64_t> regular_size(const std::string& in_name) {
-  struct stat st {};
-  const int got = in_name == "-" ? fstat(0, &st) : stat(in_name.c_str(), &st);
-  if (got != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  return static_cast<std::uint64_t>(st.st_size);
-}
-
 std::size_t workers_for(const std::string& in_name, bool strict) {
-  const auto size = regular_size(in_name);
+  const auto size = zt::regular_file_size(in_name);
   return strict || (size && *size <= kPumpBlockSize) ? 1 : pump_workers();
 }
 
@@ -184,7 +173,7 @@ struct Output {
 // it; removed again if the run fails); an existing one replaced through a
 // temporary beside it once the conversion is complete.
 Output open_output(const std::string& name, const InputFile& in, bool no_clobber) {
-  if (name == "-") return {OutputFile::adopt(fcntl(1, F_DUPFD_CLOEXEC, 3))};
+  if (name == "-") return {OutputFile::standard_output()};
   const bool exists = zt::file_exists(name);
   if (no_clobber && exists) {
     complain(name, "exists (not replaced: --no-clobber)");
@@ -199,22 +188,11 @@ Output open_output(const std::string& name, const InputFile& in, bool no_clobber
   return output;
 }
 
-// A file outside every folder, gone when closed: where a strict run's output
-// to a pipe waits until the run is known to succeed.
-int anonymous_file() {
-  const char* folder = std::getenv("TMPDIR");
-  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/XLATE.XXXXXX";
-  const int fd = mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd >= 0) unlink(pattern.c_str());
-  return fd;
-}
-
-// Copies what the file holds from its start to standard output.
-bool copy_to_standard_output(int fd) {
-  if (lseek(fd, 0, SEEK_SET) != 0) return false;
-  auto in = InputFile::adopt(fd);
+// Copies what the spool holds, from its start, to standard output.
+bool copy_to_standard_output(const zt::SpoolFile& spool) {
+  auto in = spool.reader();
   if (!in) return false;
-  OutputFile out = OutputFile::adopt(fcntl(1, F_DUPFD_CLOEXEC, 3));
+  OutputFile out = OutputFile::standard_output();
   for (auto block = in->next_block(); !block.empty(); block = in->next_block()) {
     out.write_through(block);
   }
@@ -270,12 +248,12 @@ bool convert_file(const std::string& in_name, const std::string& out_name, const
   }
   // A strict run to standard output holds its output back until it is done.
   const bool held_back = route.strict && out_name == "-";
-  int held = -1;
+  std::optional<zt::SpoolFile> held;
   Output opened;
   if (held_back) {
-    held = anonymous_file();
-    if (held >= 0) opened.file = OutputFile::adopt(fcntl(held, F_DUPFD_CLOEXEC, 3));
-    if (held < 0) complain("standard output", "no temporary file: " + reason_of(errno, ""));
+    held = zt::SpoolFile::make();
+    if (held) opened.file = held->writer();
+    if (!held) complain("standard output", "no temporary file: " + reason_of(errno, ""));
   } else {
     opened = open_output(out_name, *in, s.no_clobber);
   }
@@ -284,14 +262,13 @@ bool convert_file(const std::string& in_name, const std::string& out_name, const
   const std::span<const unsigned char> first_bytes(head, head_size);
   const std::size_t workers = workers_for(in_name, route.strict);
   // A file is read again from its start; a pipe's first bytes are fed again.
-  const bool read_again = s.entry && regular_size(in_name) && in->seek(0);
+  const bool read_again = s.entry && zt::regular_file_size(in_name) && in->seek(0);
   const auto outcome = with_coder(route, table, [&](auto coder) {
     if (!s.entry || read_again) return convert(*in, *out, coder, workers);
     AfterHead with_head(std::move(coder), first_bytes);
     return convert(*in, *out, with_head, workers);
   });
   const auto fail = [&](const std::string& name, const std::string& reason) {
-    if (held >= 0) ::close(held);
     complain(name, reason);
     return false;  // the output is dropped with its temporary
   };
@@ -311,7 +288,7 @@ bool convert_file(const std::string& in_name, const std::string& out_name, const
     return fail(shown(in_name), "no code in " + set + " for the character " + at);
   }
   if (!out->commit()) return fail(out_name == "-" ? "standard output" : out_name, "write error");
-  if (held_back && !copy_to_standard_output(held)) {
+  if (held_back && !copy_to_standard_output(*held)) {
     complain("standard output", "write error");
     return false;
   }

@@ -1,7 +1,5 @@
 #include "file_cutter.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <charconv>
 #include <condition_variable>
@@ -130,13 +128,10 @@ std::vector<std::uint64_t> pieces_there(const std::string& stem, std::uint64_t f
 
 bool piece_hits_input(const std::string& stem, const std::string& input_path,
                       std::uint64_t input_size) {
-  struct stat input {};
-  if (stat(input_path.c_str(), &input) != 0) return false;
+  const std::optional<zt::FileId> input = zt::file_id(input_path);
+  if (!input) return false;
   for (const std::uint64_t k : pieces_there(stem, 1, most_pieces(input_size))) {
-    struct stat piece {};
-    if (stat(piece_name(stem, k).c_str(), &piece) == 0 && piece.st_dev == input.st_dev &&
-        piece.st_ino == input.st_ino)
-      return true;
+    if (zt::file_id(piece_name(stem, k)) == input) return true;
   }
   return false;
 }
@@ -168,8 +163,7 @@ class PieceMaker {
     zt::install_cleanup_hooks();
     thread_.emplace([this] { make(); });
     if (!thread_->started()) return;
-    const sigset_t sent = zt::sent_ending_signals();
-    pthread_sigmask(SIG_BLOCK, &sent, &old_mask_);
+    held_.emplace(zt::HeldSignals::Which::SentEnding);
   }
   PieceMaker(const PieceMaker&) = delete;
   PieceMaker& operator=(const PieceMaker&) = delete;
@@ -182,7 +176,7 @@ class PieceMaker {
     wanted_.notify_one();
     thread_.reset();  // joined
     ready_.clear();   // the pieces made ahead are removed
-    pthread_sigmask(SIG_SETMASK, &old_mask_, nullptr);
+    held_.reset();
   }
 
   // Piece `number` (1, 2, ... in turn) at its turn, emptied; `bytes_left` of
@@ -208,8 +202,7 @@ class PieceMaker {
 
  private:
   void make() {
-    const sigset_t sent = zt::sent_ending_signals();
-    pthread_sigmask(SIG_UNBLOCK, &sent, nullptr);
+    zt::take_sent_ending_signals();
     std::unique_lock lock(mutex_);
     for (;;) {
       wanted_.wait(lock, [&] { return stopped_ || (!failed_ && next_ <= wanted_up_to_); });
@@ -234,7 +227,7 @@ class PieceMaker {
   std::uint64_t wanted_up_to_ = 0;
   bool failed_ = false;  // a piece could not be made: none is made after it
   bool stopped_ = false;
-  sigset_t old_mask_{};
+  std::optional<zt::HeldSignals> held_;  // while the maker's thread runs
   std::optional<QuietThread> thread_;
 };
 

@@ -1,7 +1,10 @@
 #include "table_search.h"
 
 #include <filesystem>
+#include <optional>
 #include <system_error>
+
+#include "program_folder.h"
 
 #ifndef ZT_GB2BIG_DIR
 #error "ZT_GB2BIG_DIR names the installed data folder"
@@ -24,11 +27,9 @@ bool is_table_file(const fs::path& path) {
 
 std::vector<std::string> gb2big_locations() {
   std::vector<fs::path> places{kTableName, fs::path(ZT_GB2BIG_DIR) / kTableName};
-  std::error_code error;
-  const fs::path self = fs::read_symlink("/proc/self/exe", error);
-  if (!error && self.has_parent_path()) {
-    places.push_back(self.parent_path() / ZT_GB2BIG_RELATIVE_DIR / kTableName);
-    places.push_back(self.parent_path() / kTableName);
+  if (const std::optional<std::string> folder = zt::program_folder()) {
+    places.push_back(fs::path(*folder) / ZT_GB2BIG_RELATIVE_DIR / kTableName);
+    places.push_back(fs::path(*folder) / kTableName);
   }
   std::vector<std::string> found;
   for (const fs::path& place : places) {

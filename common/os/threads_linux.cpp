@@ -1,9 +1,9 @@
 // The processors of a thread, through Linux's affinity calls.
+#include "threads.h"
+
 #include <sched.h>
 
 #include <cstddef>
-
-#include "threads.h"
 
 namespace zt::os {
 

@@ -1,7 +1,7 @@
+#include "threads.h"
+
 #include <pthread.h>
 #include <signal.h>
-
-#include "threads.h"
 
 namespace zt::os {
 

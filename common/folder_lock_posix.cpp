@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
-#include <tuple>
+
+#include "files_posix.h"
 
 namespace zt {
 
@@ -29,7 +29,7 @@ namespace zt {
 //   not stop the user's work.
 FolderLock::FolderLock(std::initializer_list<const OutputFile*> files) {
   struct Folder {
-    std::uint64_t dev, ino;
+    FileId id;
     int fd;
   };
   std::vector<Folder> folders;
@@ -46,20 +46,17 @@ FolderLock::FolderLock(std::initializer_list<const OutputFile*> files) {
       close(fd);
       continue;
     }
-    const Folder folder{static_cast<std::uint64_t>(st.st_dev),
-                        static_cast<std::uint64_t>(st.st_ino), fd};
-    const bool seen = std::any_of(folders.begin(), folders.end(), [&](const Folder& f) {
-      return f.dev == folder.dev && f.ino == folder.ino;
-    });
+    const Folder folder{id_of(st), fd};
+    const bool seen = std::any_of(folders.begin(), folders.end(),
+                                  [&](const Folder& f) { return f.id == folder.id; });
     if (seen) {
       close(fd);  // one process locking one folder twice would wait for itself
     } else {
       folders.push_back(folder);
     }
   }
-  std::sort(folders.begin(), folders.end(), [](const Folder& a, const Folder& b) {
-    return std::tie(a.dev, a.ino) < std::tie(b.dev, b.ino);
-  });
+  std::sort(folders.begin(), folders.end(),
+            [](const Folder& a, const Folder& b) { return a.id < b.id; });
   bool turn_held = true;
   for (const Folder& folder : folders) {
     int result;

@@ -1,6 +1,7 @@
 #include "cleanup.h"
 
 #include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,6 +11,21 @@
 
 namespace zt {
 namespace {
+
+static_assert(sizeof(sigset_t) <= sizeof(SavedSignalMask::bytes) &&
+              alignof(sigset_t) <= alignof(SavedSignalMask));
+
+void block(const sigset_t& signals, SavedSignalMask& old) {
+  sigset_t saved;
+  pthread_sigmask(SIG_BLOCK, &signals, &saved);
+  std::memcpy(old.bytes, &saved, sizeof saved);
+}
+
+void restore(const SavedSignalMask& old) {
+  sigset_t saved;
+  std::memcpy(&saved, old.bytes, sizeof saved);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
 
 // Fixed storage, so the signal handler needs no allocation and no locks.
 constexpr int kSlots = 8;
@@ -81,18 +97,16 @@ void release_temporary(int slot) {
   if (slot >= 0 && slot < kSlots) temp_slots[slot].store(kFree);
 }
 
-HeldSignals::HeldSignals() {
-  // Every signal that can be held is blocked, not ignored: whatever its
-  // action, it is not lost but arrives after the step. The faults a program
-  // raises itself stay open, since holding them is undefined.
+namespace {
+
+// Every signal that can be held is blocked, not ignored: whatever its action,
+// it is not lost but arrives after the step. The faults a program raises
+// itself stay open, since holding them is undefined.
+sigset_t every_holdable_signal() {
   sigset_t all;
   sigfillset(&all);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT}) sigdelset(&all, sig);
-  pthread_sigmask(SIG_BLOCK, &all, &old_);
-}
-
-HeldSignals::~HeldSignals() {
-  pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  return all;
 }
 
 sigset_t sent_ending_signals() {
@@ -100,6 +114,21 @@ sigset_t sent_ending_signals() {
   sigemptyset(&set);
   for (int sig : kSentEndingSignals) sigaddset(&set, sig);
   return set;
+}
+
+}  // namespace
+
+HeldSignals::HeldSignals(Which which) {
+  block(which == Which::Every ? every_holdable_signal() : sent_ending_signals(), old_);
+}
+
+HeldSignals::~HeldSignals() {
+  restore(old_);
+}
+
+void take_sent_ending_signals() {
+  const sigset_t sent = sent_ending_signals();
+  pthread_sigmask(SIG_UNBLOCK, &sent, nullptr);
 }
 
 void set_terminal_restore(RestoreFn fn) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cleanup.h"
+#include "files_posix.h"
 
 namespace zt {
 namespace {
@@ -80,12 +81,6 @@ std::optional<Resolved> resolve_links(std::string path) {
 std::string base_of(const std::string& path) {
   const auto slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-using FileId = std::pair<std::uint64_t, std::uint64_t>;  // device, inode
-
-FileId id_of(const struct stat& st) {
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
 }
 
 // Whether the name now leads to the file of that identity.
@@ -197,12 +192,7 @@ bool sync_folder(const std::string& folder, int file_fd) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
     if (errno != EACCES || file_fd < 0) return false;
-#ifdef __linux__
-    return syncfs(file_fd) == 0;
-#else
-    sync();
-    return true;
-#endif
+    return sync_file_system_of(file_fd);
   }
   const bool synced = fsync(fd) == 0 || errno == EINVAL;
   ::close(fd);
@@ -557,11 +547,10 @@ OutputFile::Placed OutputFile::exchange_names() {
   // The name may have been changed to lead to the input since the file was
   // started: the input is never what a replacement is renamed over.
   if (apart_from_ && leads_to(target_, apart_from_)) return Placed::Refused;
-#ifdef RENAME_EXCHANGE
   // Exchanging the names keeps the old file (now under the temporary's name)
   // until every file of the change is in place, so a later failure can put it
   // back.
-  if (renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE) == 0) {
+  if (swap_names(temporary_, target_)) {
     struct stat old {};
     if (lstat(temporary_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
       // A folder took the name meanwhile: a rename would have been refused.
@@ -570,9 +559,6 @@ OutputFile::Placed OutputFile::exchange_names() {
     }
     return Placed::Exchanged;
   }
-#else
-  errno = ENOSYS;
-#endif
   return Placed::Failed;  // errno says why
 }
 
@@ -605,12 +591,10 @@ OutputFile::Placed OutputFile::rename_over() {
 }
 
 void OutputFile::take_back(Placed how) {
-#ifdef RENAME_EXCHANGE
   if (how == Placed::Exchanged) {
-    renameat2(AT_FDCWD, temporary_.c_str(), AT_FDCWD, target_.c_str(), RENAME_EXCHANGE);
+    swap_names(temporary_, target_);
     return;
   }
-#endif
   // The old file's second name goes back over the target. (If even that
   // fails, the second name is left as it is: it is the old file's only one.)
   if (how == Placed::Kept) {
@@ -749,6 +733,16 @@ bool same_file(const std::string& a, const std::string& b) {
   return !ea && !eb && pa == pb;
 }
 
+FileId id_of(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::optional<FileId> file_id(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return id_of(st);
+}
+
 bool file_exists(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0;
@@ -772,6 +766,55 @@ OutputFile OutputFile::adopt(int fd) {
   file.fd_ = fd;
   file.failed_ = fd < 0;
   return file;
+}
+
+std::optional<InputFile> InputFile::standard_input() {
+  return adopt(fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3));
+}
+
+OutputFile OutputFile::standard_output() {
+  return adopt(fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3));
+}
+
+std::optional<SpoolFile> SpoolFile::make() {
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/.spool.XXXXXX";
+  SpoolFile spool;
+  spool.fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+  if (spool.fd_ < 0) return std::nullopt;
+  unlink(pattern.c_str());
+  return spool;
+}
+
+SpoolFile::SpoolFile(SpoolFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+SpoolFile& SpoolFile::operator=(SpoolFile&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+SpoolFile::~SpoolFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+OutputFile SpoolFile::writer() const {
+  return OutputFile::adopt(fcntl(fd_, F_DUPFD_CLOEXEC, 3));
+}
+
+std::optional<InputFile> SpoolFile::reader() const {
+  // A duplicate shares the file's place: back to the start first.
+  if (lseek(fd_, 0, SEEK_SET) != 0) return std::nullopt;
+  return InputFile::adopt(fcntl(fd_, F_DUPFD_CLOEXEC, 3));
+}
+
+std::optional<std::uint64_t> regular_file_size(const std::string& path) {
+  struct stat st {};
+  const int got = path == "-" ? fstat(STDIN_FILENO, &st) : stat(path.c_str(), &st);
+  if (got != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<std::uint64_t>(st.st_size);
 }
 
 }  // namespace zt
