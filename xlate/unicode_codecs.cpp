@@ -1,5 +1,7 @@
 #include "unicode_codecs.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -40,41 +42,93 @@ std::uint16_t unicode_of(TwoByteSet set, unsigned char lead, unsigned char trail
                                : unicode_maps::big5_to_unicode(lead, trail);
 }
 
-// Each code's character as its UTF-8 bytes, the first in the low byte, and
-// their number in the high byte; 0 for a code with no character. Built once.
-std::vector<std::uint32_t> utf8_table(TwoByteSet set) {
-  std::vector<std::uint32_t> table(0x10000);
+// Each code's character as its UTF-8 bytes and, last, their number; all 0
+// for a pair that is no code of the set or has no character. Built once.
+using Utf8Bytes = std::array<unsigned char, 4>;
+std::vector<Utf8Bytes> utf8_table(TwoByteSet set) {
+  std::vector<Utf8Bytes> table(0x10000);
   for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
     for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
-      const std::uint16_t c =
-          unicode_of(set, static_cast<unsigned char>(lead), static_cast<unsigned char>(trail));
+      const auto l = static_cast<unsigned char>(lead);
+      const auto t = static_cast<unsigned char>(trail);
+      if (!is_lead(set, l) || !is_trail(set, t)) continue;
+      const std::uint16_t c = unicode_of(set, l, t);
       if (c == 0) continue;
-      unsigned char bytes[3] = {};
-      const auto n = static_cast<std::uint32_t>(put_utf8(c, bytes) - bytes);
-      const std::uint32_t b0 = bytes[0], b1 = bytes[1], b2 = bytes[2];
-      table[lead << 8 | trail] = b0 | b1 << 8 | b2 << 16 | n << 24;
+      Utf8Bytes& bytes = table[lead << 8 | trail];
+      bytes[3] = static_cast<unsigned char>(put_utf8(c, bytes.data()) - bytes.data());
     }
   }
   return table;
 }
 
-std::uint32_t utf8_of(TwoByteSet set, unsigned char lead, unsigned char trail) {
-  static const std::vector<std::uint32_t> gb = utf8_table(TwoByteSet::Gb);
-  static const std::vector<std::uint32_t> big5 = utf8_table(TwoByteSet::Big5);
-  return (set == TwoByteSet::Gb ? gb : big5)[static_cast<unsigned>(lead << 8 | trail)];
+const Utf8Bytes* utf8_table_of(TwoByteSet set) {
+  static const std::vector<Utf8Bytes> gb = utf8_table(TwoByteSet::Gb);
+  static const std::vector<Utf8Bytes> big5 = utf8_table(TwoByteSet::Big5);
+  return (set == TwoByteSet::Gb ? gb : big5).data();
 }
 
-// Copies the run of ASCII bytes from p, eight at a time while eight are
-// left; returns where the run (or its whole words) ends.
-const unsigned char* ascii_words(const unsigned char* p, const unsigned char* end,
-                                 unsigned char*& out) {
+// Copies the eight bytes at p to out and returns how many of them lead as
+// ASCII (8: all).
+std::size_t ascii_prefix(const unsigned char* p, unsigned char* out) {
+  std::uint64_t word;
+  std::memcpy(&word, p, 8);
+  std::memcpy(out, p, 8);
+  const std::uint64_t high = word & kHighBits;
+  if (high == 0) return 8;
+  const int bit =
+      std::endian::native == std::endian::little ? std::countr_zero(high) : std::countl_zero(high);
+  return static_cast<std::size_t>(bit) / 8;
+}
+
+// The run from p of ASCII and of characters the table knows, while eight
+// bytes are left: written at out (which it moves on); returns where it ends.
+// Up to 8 bytes past the output are written too.
+const unsigned char* known_codes(const unsigned char* p, const unsigned char* end,
+                                 const Utf8Bytes* table, unsigned char*& out) {
   while (end - p >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);
-    if ((word & kHighBits) != 0) break;
-    std::memcpy(out, p, 8);
-    out += 8;
-    p += 8;
+    const std::size_t ascii = ascii_prefix(p, out);
+    p += ascii;
+    out += ascii;
+    while (end - p >= 2 && *p >= 0x80) {
+      const Utf8Bytes& utf8 = table[static_cast<unsigned>(p[0] << 8 | p[1])];
+      if (utf8[3] == 0) return p;
+      std::memcpy(out, utf8.data(), 4);
+      out += utf8[3];
+      p += 2;
+    }
+  }
+  return p;
+}
+
+// The run from p of ASCII and of well-formed two- and three-byte sequences
+// whose characters have codes, while eight bytes are left: written at out
+// (which it moves on); returns where it ends.
+const unsigned char* known_characters(const unsigned char* p, const unsigned char* end,
+                                      const std::uint16_t* codes, unsigned char*& out) {
+  while (end - p >= 8) {
+    const std::size_t ascii = ascii_prefix(p, out);
+    p += ascii;
+    out += ascii;
+    while (end - p >= 3 && *p >= 0x80) {
+      const unsigned b = p[0];
+      std::uint16_t code = 0;
+      std::size_t length = 0;
+      // Past U+07FF and below U+10000, without the overlong forms of E0
+      // and the surrogates of ED.
+      if ((b & 0xF0) == 0xE0 && b != 0xE0 && b != 0xED && (p[1] & 0xC0) == 0x80 &&
+          (p[2] & 0xC0) == 0x80) {
+        code = codes[(b & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu)];
+        length = 3;
+      } else if (b >= 0xC2 && b <= 0xDF && (p[1] & 0xC0) == 0x80) {
+        code = codes[(b & 0x1Fu) << 6 | (p[1] & 0x3Fu)];
+        length = 2;
+      }
+      if (code == 0) return p;
+      out[0] = static_cast<unsigned char>(code >> 8);
+      out[1] = static_cast<unsigned char>(code & 0xFF);
+      out += 2;
+      p += length;
+    }
   }
   return p;
 }
@@ -87,6 +141,9 @@ std::size_t after_ascii(std::span<const unsigned char> bytes, std::size_t from) 
   }
   return bytes.size();
 }
+
+TwoByteToUtf8::TwoByteToUtf8(TwoByteSet set, bool stop_at_first)
+    : set_(set), stop_(stop_at_first), utf8_(utf8_table_of(set)) {}
 
 unsigned char* TwoByteToUtf8::miss(std::uint64_t at, unsigned char* out) {
   tally_.add(at);
@@ -118,21 +175,9 @@ unsigned char* TwoByteToUtf8::feed(std::span<const unsigned char> bytes, unsigne
       }
       out = miss(at(p) - 1, out);  // a lone lead byte; *p starts afresh
     }
-    p = ascii_words(p, end, out);
+    p = known_codes(p, end, utf8_, out);
     if (p == end) break;
     const unsigned char b = *p;
-    // A whole character at once, its UTF-8 bytes from the table.
-    if (b >= 0x80 && end - p >= 2 && is_lead(set_, b) && is_trail(set_, p[1])) {
-      const std::uint32_t utf8 = utf8_of(set_, b, p[1]);
-      if (utf8 != 0) {
-        out[0] = static_cast<unsigned char>(utf8);
-        out[1] = static_cast<unsigned char>(utf8 >> 8);
-        out[2] = static_cast<unsigned char>(utf8 >> 16);
-        out += utf8 >> 24;
-        p += 2;
-        continue;
-      }
-    }
     if (b < 0x80) {
       *out++ = b;
     } else if (is_lead(set_, b)) {
@@ -233,17 +278,8 @@ unsigned char* Utf8ToTwoByte::feed(std::span<const unsigned char> bytes, unsigne
   while (p < end) {
     if (stop_ && tally_.misses().count != 0) break;
     if (need_ == 0) {
-      p = ascii_words(p, end, out);
+      p = known_characters(p, end, codes_, out);
       if (p == end) break;
-      // A whole three-byte sequence (every hanzi) at once.
-      if (end - p >= 3 && p[0] >= 0xE1 && p[0] <= 0xEC && (p[1] & 0xC0) == 0x80 &&
-          (p[2] & 0xC0) == 0x80) {
-        start_ = base + static_cast<std::uint64_t>(p - begin);
-        const char32_t c = (p[0] & 0x0Fu) << 12 | (p[1] & 0x3Fu) << 6 | (p[2] & 0x3Fu);
-        out = character(c, out);
-        p += 3;
-        continue;
-      }
     }
     out = step(*p, base + static_cast<std::uint64_t>(p - begin), out);
     ++p;

@@ -12,6 +12,7 @@
 // stop_at_first, nothing is written from the first one on.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -60,8 +61,7 @@ enum class TwoByteSet { Gb, Big5 };
 // GB 2312 or BIG5 text to UTF-8.
 class TwoByteToUtf8 {
  public:
-  explicit TwoByteToUtf8(TwoByteSet set, bool stop_at_first = false)
-      : set_(set), stop_(stop_at_first) {}
+  explicit TwoByteToUtf8(TwoByteSet set, bool stop_at_first = false);
   // (Writes up to 8 bytes at a time, within the room of what it reads.)
   static constexpr std::size_t max_output(std::size_t n) { return 3 * (n + 1) + 8; }
   unsigned char* feed(std::span<const unsigned char> bytes, unsigned char* out);
@@ -75,6 +75,9 @@ class TwoByteToUtf8 {
   unsigned char* miss(std::uint64_t at, unsigned char* out);
   TwoByteSet set_;
   bool stop_;
+  // Each pair's UTF-8 bytes and their number (0 for no character); see
+  // unicode_codecs.cpp.
+  const std::array<unsigned char, 4>* utf8_;
   bool has_lead_ = false;
   unsigned char lead_ = 0;
   MissTally tally_;
