@@ -15,6 +15,10 @@ struct SavedSignalMask {
 // limit fail instead of killing); safe to call repeatedly.
 void install_cleanup_hooks();
 
+// The temporaries held at once: a fixed table, so that the signal handler
+// needs no allocation and no locks.
+inline constexpr int kTemporarySlots = 8;
+
 // A temporary file to remove unless it is released first. The path is copied.
 // Returns a slot number for release_temporary, or -1 when all slots are busy.
 // Threads may register and release at once.

@@ -27,8 +27,7 @@ void restore(const SavedSignalMask& old) {
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 
-// Fixed storage, so the signal handler needs no allocation and no locks.
-constexpr int kSlots = 8;
+constexpr int kSlots = kTemporarySlots;
 constexpr std::size_t kPathMax = 4096;
 char temp_paths[kSlots][kPathMax];
 // A slot is claimed before its path is written and holds a temporary only

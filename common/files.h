@@ -114,8 +114,9 @@ class OutputFile {
     NewOrReplace,
   };
   // nullopt when the file cannot be written: the folder refuses a new file,
-  // an existing file is not writable (it is then left as it was), or the
-  // name is a link loop.
+  // an existing file is not writable (it is then left as it was), the
+  // name is a link loop, or the cleanup has no room left to remove what is
+  // made at a signal (kTemporarySlots, cleanup.h).
   static std::optional<OutputFile> create(const std::string& path, Mode mode);
   // create(), refusing a name that leads to the open input at the moment of
   // writing: the output is opened without truncating and compared (device

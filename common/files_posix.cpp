@@ -344,7 +344,7 @@ OpenedOutput OutputFile::open_in_place(const std::string& path, std::string fold
 // A name where nothing is yet, made under that name at once (exclusively: so
 // it is known to be new, not the input; a link there, dangling or not, is
 // EEXIST) and registered for removal; nullopt with errno set when it cannot
-// be made.
+// be made (EMFILE when it cannot be registered).
 std::optional<OutputFile> OutputFile::make_new(const std::string& target, std::string folder) {
   OutputFile file;
   file.folder_ = std::move(folder);
@@ -355,6 +355,12 @@ std::optional<OutputFile> OutputFile::make_new(const std::string& target, std::s
   if (file.fd_ < 0) return std::nullopt;
   file.made_ = target;
   file.cleanup_slot_ = register_temporary(target.c_str());
+  if (file.cleanup_slot_ < 0) {
+    // No room in the cleanup's table: a signal would leave it behind.
+    file.discard();
+    errno = EMFILE;
+    return std::nullopt;
+  }
   return file;
 }
 
@@ -399,6 +405,11 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
       file.fd_ = mkostemp(pattern.data(), O_CLOEXEC);
       if (file.fd_ < 0) return {};
       file.cleanup_slot_ = register_temporary(pattern.c_str());
+      if (file.cleanup_slot_ < 0) {
+        unlink(pattern.c_str());  // as above: not made after all
+        errno = EMFILE;
+        return {};
+      }
     }
     if (hold_as_own(file.fd_, pattern)) {
       file.temporary_ = std::move(pattern);

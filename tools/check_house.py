@@ -43,8 +43,9 @@ HOUSE = {
 }
 
 # XLATE's own floors, each on those below it: the processor seam (simd/), the
-# pump (engine/), the conversions and the flow; beside them the references
-# and the test helpers, which no product file includes.
+# pump and the cutter's piece maker (engine/), the conversions and the flow;
+# beside them the references and the test helpers, which no product file
+# includes.
 XLATE_FLOORS = ["xlate", "xlate/simd", "xlate/engine", "common", "common/os"]
 XLATE_HOUSE = {
     "xlate/simd": ["xlate/simd", "common"],

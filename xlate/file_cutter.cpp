@@ -2,17 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
-#include <mutex>
 #include <optional>
 #include <string_view>
 #include <system_error>
 
 #include "charcodes.h"
-#include "cleanup.h"
-#include "coder_pump.h"
+#include "piece_maker.h"
 
 namespace xlate {
 
@@ -141,95 +137,12 @@ namespace {
 // The most bytes a piece can hold: a two-byte character begun at the hard
 // limit's last byte stays whole.
 constexpr std::uint64_t kMostInPiece = kPieceHardLimit + 1;
-// Pieces made before their turn: enough to keep the writer from waiting.
-constexpr std::uint64_t kPiecesAhead = 4;
 
-// The pieces, made ahead of the one being written on a thread of their own:
-// creating a file costs about as much as writing its 50000 bytes, so the two
-// go on side by side. Only the pieces that the input's size says will be
-// written are made ahead, none after one that could not be made, each with
-// Mode::NewOrReplace: a new name is made at once and removed again if the cut
-// does not complete it; an old piece of that name stays as it was until its
-// new one, written beside it, is complete.
-//
-// Meanwhile the signals that others send to end the program are taken by the
-// maker's thread, which holds them from a piece's creation to its
-// registration for removal: a signal never finds a piece made but unknown to
-// the cleanup. Without a thread (the system gave none) each piece is made at
-// its turn.
-class PieceMaker {
- public:
-  PieceMaker(const zt::InputFile& in, const std::string& stem) : in_(in), stem_(stem) {
-    zt::install_cleanup_hooks();
-    thread_.emplace([this] { make(); });
-    if (!thread_->started()) return;
-    held_.emplace(zt::HeldSignals::Which::SentEnding);
-  }
-  PieceMaker(const PieceMaker&) = delete;
-  PieceMaker& operator=(const PieceMaker&) = delete;
-  ~PieceMaker() {
-    if (!thread_->started()) return;
-    {
-      const std::lock_guard lock(mutex_);
-      stopped_ = true;
-    }
-    wanted_.notify_one();
-    thread_.reset();  // joined
-    ready_.clear();   // the pieces made ahead are removed
-    held_.reset();
-  }
-
-  // Piece `number` (1, 2, ... in turn) at its turn, emptied; `bytes_left` of
-  // the input from its start on are still to be cut.
-  zt::OpenedOutput take(std::uint64_t number, std::uint64_t bytes_left) {
-    if (!thread_->started()) {
-      return zt::OutputFile::create_apart_from(piece_name(stem_, number),
-                                               zt::OutputFile::Mode::NewOrReplace, in_);
-    }
-    // Pieces number to number + n - 1 all get bytes: each holds at most kMostInPiece.
-    const std::uint64_t n = (bytes_left + kMostInPiece - 1) / kMostInPiece;
-    zt::OpenedOutput piece;
-    {
-      std::unique_lock lock(mutex_);
-      wanted_up_to_ = std::max(number + std::min(n, kPiecesAhead + 1) - 1, number);
-      wanted_.notify_one();
-      made_.wait(lock, [&] { return !ready_.empty(); });
-      piece = std::move(ready_.front());
-      ready_.pop_front();
-    }
-    return piece;
-  }
-
- private:
-  void make() {
-    zt::take_sent_ending_signals();
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wanted_.wait(lock, [&] { return stopped_ || (!failed_ && next_ <= wanted_up_to_); });
-      if (stopped_) return;
-      const std::uint64_t number = next_++;
-      lock.unlock();
-      zt::OpenedOutput piece = zt::OutputFile::create_apart_from(
-          piece_name(stem_, number), zt::OutputFile::Mode::NewOrReplace, in_);
-      lock.lock();
-      failed_ = !piece.file;
-      ready_.push_back(std::move(piece));
-      made_.notify_one();
-    }
-  }
-
-  const zt::InputFile& in_;
-  const std::string& stem_;
-  std::mutex mutex_;
-  std::condition_variable wanted_, made_;
-  std::deque<zt::OpenedOutput> ready_;  // made, in turn from the next piece taken
-  std::uint64_t next_ = 1;              // the next piece to make
-  std::uint64_t wanted_up_to_ = 0;
-  bool failed_ = false;  // a piece could not be made: none is made after it
-  bool stopped_ = false;
-  std::optional<zt::HeldSignals> held_;  // while the maker's thread runs
-  std::optional<QuietThread> thread_;
-};
+// The pieces from here on that get bytes, when `bytes_left` of the input are
+// still to be cut.
+std::uint64_t pieces_left(std::uint64_t bytes_left) {
+  return (bytes_left + kMostInPiece - 1) / kMostInPiece;
+}
 
 CutResult failed_open(const zt::OpenedOutput& piece) {
   return piece.is_input ? CutResult::PieceIsInput : CutResult::PieceFailed;
@@ -241,9 +154,9 @@ CutResult cut_file(zt::InputFile& in, const std::string& stem,
                    const std::function<void(const std::string& piece)>& piece_created) {
   // From here on, as far as the input's size tells.
   std::uint64_t left = in.size();
-  PieceMaker maker(in, stem);
+  PieceMaker maker(in, [&stem](std::uint64_t k) { return piece_name(stem, k); });
   std::uint64_t number = 1;
-  zt::OpenedOutput opened = maker.take(number, left);
+  zt::OpenedOutput opened = maker.take(number, pieces_left(left));
   if (!opened.file) return failed_open(opened);
   piece_created(piece_name(stem, number));
   zt::OutputFile* piece = &*opened.file;
@@ -258,7 +171,7 @@ CutResult cut_file(zt::InputFile& in, const std::string& stem,
       if (!step.piece_full) continue;
       // Start a new piece.
       if (!piece->commit()) return CutResult::PieceFailed;
-      opened = maker.take(++number, left);
+      opened = maker.take(++number, pieces_left(left));
       if (!opened.file) return failed_open(opened);
       piece_created(piece_name(stem, number));
       piece = &*opened.file;

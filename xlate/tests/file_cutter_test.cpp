@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "cleanup.h"
 #include "coder_helpers.h"
+#include "files.h"
+#include "testing/run_program.h"
 
 namespace xlate {
 namespace {
@@ -83,6 +86,40 @@ TEST(FileCutter, PieceNames) {
     EXPECT_EQ(piece_name(piece_stem(c.output), 1), c.first_piece) << c.output;
   }
   EXPECT_EQ(piece_name("lett", 12345678901ULL), "lett.12345678901");
+}
+
+// With the cleanup's table full a piece cannot be registered for removal at
+// a signal: it is not made, new or over an old piece, and the cut stops as at
+// a piece it cannot write.
+TEST(FileCutter, APieceThatCannotBeRegisteredIsNotMade) {
+  for (const bool old_piece : {false, true}) {
+    SCOPED_TRACE(old_piece ? "over an old piece" : "a new piece");
+    const zt::testing::Scratch dir;
+    dir.write("in.txt", std::string(120000, 'x'));
+    std::vector<std::string> names = {"in.txt"};
+    if (old_piece) {
+      dir.write("lett.1", "old piece");
+      names.emplace_back("lett.1");
+    }
+    auto in = zt::InputFile::open(dir.path("in.txt").string(), zt::InputFile::Access::Seekable);
+    ASSERT_TRUE(in);
+    // Names that are never made, so the cleanup has nothing of theirs to remove.
+    std::vector<int> taken;
+    for (int slot; (slot = zt::register_temporary(dir.path("never.made").c_str())) >= 0;) {
+      taken.push_back(slot);
+    }
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(zt::kTemporarySlots));
+    std::vector<std::string> created;
+    const CutResult result = cut_file(*in, dir.path("lett").string(),
+                                      [&](const std::string& piece) { created.push_back(piece); });
+    for (const int slot : taken) zt::release_temporary(slot);
+    EXPECT_EQ(result, CutResult::PieceFailed);
+    EXPECT_TRUE(created.empty());
+    EXPECT_EQ(dir.names(), names);
+    if (old_piece) {
+      EXPECT_EQ(dir.read("lett.1"), "old piece");
+    }
+  }
 }
 
 }  // namespace

@@ -166,14 +166,34 @@ TEST(XlateFaults, ACutThatStopsLeavesNoPieceAfterTheOneThatFailed) {
   EXPECT_EQ(dir.read("in.txt"), text);
 }
 
-// Waits until XLATE is held back: the page is full, and the next pieces
-// have been made ahead meanwhile.
-void wait_until_held(const HeldCut& cut) {
-  int unread = 0;
-  while (unread < 4096 - 64 && ioctl(cut.console, FIONREAD, &unread) == 0) {
+// True when every thread of the process is asleep: each waits for
+// something (a write to the console, a piece wanted), none is at work.
+bool all_threads_asleep(pid_t pid) {
+  std::error_code error;
+  const fs::path tasks = "/proc/" + std::to_string(pid) + "/task";
+  std::size_t asleep = 0;
+  std::size_t threads = 0;
+  for (const auto& task : fs::directory_iterator(tasks, error)) {
+    ++threads;
+    std::ifstream stat(task.path() / "stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)),
+                           std::istreambuf_iterator<char>());
+    const auto end_of_name = line.rfind(") ");
+    if (end_of_name != std::string::npos && line.compare(end_of_name + 2, 1, "S") == 0) ++asleep;
+  }
+  return !error && threads > 0 && asleep == threads;
+}
+
+// Waits until XLATE is held back: the page is full, and its piece maker has
+// made the pieces wanted ahead and waits (false when that takes too long).
+bool wait_until_held(const HeldCut& cut) {
+  for (int i = 0; i < 2000; ++i) {
+    int unread = 0;
+    if (ioctl(cut.console, FIONREAD, &unread) != 0) return false;
+    if (unread >= 4096 - 64 && all_threads_asleep(cut.pid)) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  return false;
 }
 
 // The rest of the console, to its end; and how many pieces it reports
@@ -218,7 +238,7 @@ TEST(XlateFaults, AnInterruptedCutLeavesOnlyThePiecesItFinished) {
   Scratch dir;
   const HeldCut cut = start_held_cut(dir);
   ASSERT_GT(cut.pid, 0);
-  wait_until_held(cut);
+  ASSERT_TRUE(wait_until_held(cut));
   ASSERT_EQ(kill(cut.pid, SIGINT), 0);
   int status = 0;
   ASSERT_EQ(waitpid(cut.pid, &status, 0), cut.pid);
@@ -244,7 +264,7 @@ TEST(XlateFaults, NoPieceIsMadeAheadBeyondWhatTheInputsSizeSaysWillBeWritten) {
   const HeldCut cut =
       start_held_cut(dir, text, (kBanner + kMenu + kWorking).size());  // held at p.1's report
   ASSERT_GT(cut.pid, 0);
-  wait_until_held(cut);
+  ASSERT_TRUE(wait_until_held(cut));
   const std::vector<std::size_t> made = pieces_in(dir);
   EXPECT_TRUE(made == one_to(1) || made == one_to(2)) << made.size() << " pieces made";
   const std::string out = read_to_end(cut);
@@ -262,7 +282,7 @@ TEST(XlateFaults, AnInputCutShortMidwayLeavesNoPieceMadeAhead) {
   Scratch dir;
   const HeldCut cut = start_held_cut(dir);
   ASSERT_GT(cut.pid, 0);
-  wait_until_held(cut);
+  ASSERT_TRUE(wait_until_held(cut));
   fs::resize_file(dir.path("in.txt"), 0);
   const std::string out = read_to_end(cut);
   int status = 0;
