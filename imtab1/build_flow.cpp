@@ -10,7 +10,6 @@
 #include "exchange_sort.h"
 #include "exit_codes.h"
 #include "files.h"
-#include "folder_lock.h"
 #include "program_end.h"
 #include "record_writer.h"
 #include "registry_name.h"
@@ -102,13 +101,7 @@ int run(int argc, char** argv, SortRows sort_rows) {
   zt::say(std::string(static_cast<std::size_t>(check_dots), '.') + "\n");
 
   zt::say("Writing data to " + dictionary_name + "\n");
-  const Layout layout = layout_of(rows);
-  // Another run writing this registry or dictionary finishes first.
-  const zt::FolderLock turn({&*dictionary.file, &*registry.file});
-  write_records(rows, layout, *dictionary.file);
-  registry.file->write(registry_line(dictionary_name, layout));
-  zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
-  if (!pair[0]->finish() || !pair[1]->finish() || !zt::put_in_place(pair))
+  if (!write_outputs(rows, dictionary_name, *dictionary.file, *registry.file))
     zt::end_program(zt::kExitFailed, "Can not write output file!");
 
   zt::say("\n");

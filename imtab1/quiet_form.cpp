@@ -9,7 +9,6 @@
 #include "exit_codes.h"
 #include "files.h"
 #include "filter_messages.h"
-#include "folder_lock.h"
 #include "record_writer.h"
 #include "registry_name.h"
 
@@ -78,13 +77,7 @@ int run_quiet(int argc, char** argv, SortRows sort_rows) {
   sort_rows(rows);
   drop_repeated_rows(rows);
 
-  const Layout layout = layout_of(rows);
-  // Another run writing this registry or dictionary finishes first.
-  const zt::FolderLock turn({&*dictionary.file, &*registry.file});
-  write_records(rows, layout, *dictionary.file);
-  registry.file->write(registry_line(dictionary_name, layout));
-  zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
-  if (!pair[0]->finish() || !pair[1]->finish() || !zt::put_in_place(pair))
+  if (!write_outputs(rows, dictionary_name, *dictionary.file, *registry.file))
     return fail(dictionary_name, "Can not write output file!");
   return zt::kExitOk;
 }

@@ -68,7 +68,8 @@ int run_quiet(int argc, char** argv) {
   // Another run writing this registry or dictionary finishes first.
   const zt::FolderLock turn({&*dictionary.file, &*registry.file});
   dictionary.file->write(result.records);
-  registry.file->write(dictionary_name + " 80 " + std::to_string(result.line_count) + "\r\n");
+  registry.file->write(
+      zt::registry_line(dictionary_name, kRecordLength, result.line_count, "\r\n"));
   if (!dictionary.file->finish()) return fail(dictionary_name, "cannot write");
   if (!registry.file->finish()) return fail(kRegistry, "cannot write");
   zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
