@@ -18,7 +18,7 @@ Layout layout_of(std::span<const BUF> rows) {
     if (!same) ++layout.ALine;
     largest = std::max(largest, run);
   }
-  layout.nLine = 8 + 2 * largest;
+  layout.nLine = static_cast<int>(kIndexLength) + 2 * largest;
   return layout;
 }
 
