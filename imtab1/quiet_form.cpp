@@ -29,17 +29,14 @@ std::string message(ErrorSlot slot) {
 }  // namespace
 
 int run_quiet(int argc, char** argv, SortRows sort_rows) {
-  if (argc != 4) {
-    zt::complain("IMTAB1", "usage", "IMTAB1 -q TABLE DICTIONARY (TABLE - is standard input)");
-    return zt::kExitUsage;
-  }
-  const std::string table_name = argv[2];
-  const std::string dictionary_name = argv[3];
-  const std::string shown = zt::shown_name(table_name);
-  const bool from_stdin = table_name == "-";
-
-  auto table = zt::open_filter_input("IMTAB1", table_name);
-  if (!table) return zt::kExitFailed;
+  int exit_code = zt::kExitOk;
+  auto arguments = zt::builder_arguments("IMTAB1", argc, argv, exit_code);
+  if (!arguments) return exit_code;
+  const std::string& table_name = arguments->table_name;
+  const std::string& dictionary_name = arguments->dictionary_name;
+  const std::string& shown = arguments->shown;
+  const bool from_stdin = arguments->from_stdin;
+  zt::InputFile* const table = &arguments->table;
   // Nothing is created before these: the table and the registry survive.
   if (!from_stdin && zt::same_file(table_name, dictionary_name))
     return fail(dictionary_name, "The output file is the input file!");

@@ -24,17 +24,14 @@ int fail(const std::string& name, const std::string& reason) {
 }  // namespace
 
 int run_quiet(int argc, char** argv) {
-  if (argc != 4) {
-    zt::complain("IMTAB2", "usage", "IMTAB2 -q TABLE DICTIONARY (TABLE - is standard input)");
-    return zt::kExitUsage;
-  }
-  const std::string table_name = argv[2];
-  const std::string dictionary_name = argv[3];
-  const std::string shown = zt::shown_name(table_name);
-  const bool from_stdin = table_name == "-";
-
-  auto table = zt::open_filter_input("IMTAB2", table_name);
-  if (!table) return zt::kExitFailed;
+  int exit_code = zt::kExitOk;
+  auto arguments = zt::builder_arguments("IMTAB2", argc, argv, exit_code);
+  if (!arguments) return exit_code;
+  const std::string& table_name = arguments->table_name;
+  const std::string& dictionary_name = arguments->dictionary_name;
+  const std::string& shown = arguments->shown;
+  const bool from_stdin = arguments->from_stdin;
+  zt::InputFile* const table = &arguments->table;
   if (!from_stdin && zt::same_file(dictionary_name, table_name))
     return fail(dictionary_name, "is the table itself");
   if (zt::same_file(dictionary_name, kRegistry))
