@@ -32,11 +32,7 @@ int run_quiet(int argc, char** argv, SortRows sort_rows) {
   int exit_code = zt::kExitOk;
   auto arguments = zt::builder_arguments("IMTAB1", argc, argv, exit_code);
   if (!arguments) return exit_code;
-  const std::string& table_name = arguments->table_name;
-  const std::string& dictionary_name = arguments->dictionary_name;
-  const std::string& shown = arguments->shown;
-  const bool from_stdin = arguments->from_stdin;
-  zt::InputFile* const table = &arguments->table;
+  auto& [table_name, dictionary_name, shown, from_stdin, table] = *arguments;
   // Nothing is created before these: the table and the registry survive.
   if (!from_stdin && zt::same_file(table_name, dictionary_name))
     return fail(dictionary_name, "The output file is the input file!");
@@ -48,11 +44,11 @@ int run_quiet(int argc, char** argv, SortRows sort_rows) {
     return fail(dictionary_name, std::string("cannot be named in ") + kRegistry +
                                      " (a blank or line end in the name)");
   auto dictionary =
-      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
+      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, table);
   if (dictionary.is_input) return fail(dictionary_name, "The output file is the input file!");
   if (!dictionary.file) return fail(dictionary_name, "Can not write output file!");
   auto registry =
-      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
+      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, table);
   if (registry.is_input) return fail(shown, "The input file can not be _USER1.DAT!");
   if (!registry.file) return fail(kRegistry, "Can not write output file!");
 
@@ -60,10 +56,10 @@ int run_quiet(int argc, char** argv, SortRows sort_rows) {
   rows.reserve(kMaxLine);
   for (;;) {
     BUF row;
-    const LineResult result = GetLine(*table, row);
+    const LineResult result = GetLine(table, row);
     // Each row is one line: the row being read is on the line after them.
     const std::string line = "line " + std::to_string(rows.size() + 1) + ": ";
-    if (table->failed()) return fail(shown, "read error");
+    if (table.failed()) return fail(shown, "read error");
     if (result == LineResult::End) break;
     if (result != LineResult::Row) return fail(shown, line + message(error_slot(result)));
     if (rows.size() == static_cast<std::size_t>(kMaxLine))

@@ -27,11 +27,7 @@ int run_quiet(int argc, char** argv) {
   int exit_code = zt::kExitOk;
   auto arguments = zt::builder_arguments("IMTAB2", argc, argv, exit_code);
   if (!arguments) return exit_code;
-  const std::string& table_name = arguments->table_name;
-  const std::string& dictionary_name = arguments->dictionary_name;
-  const std::string& shown = arguments->shown;
-  const bool from_stdin = arguments->from_stdin;
-  zt::InputFile* const table = &arguments->table;
+  auto& [table_name, dictionary_name, shown, from_stdin, table] = *arguments;
   if (!from_stdin && zt::same_file(dictionary_name, table_name))
     return fail(dictionary_name, "is the table itself");
   if (zt::same_file(dictionary_name, kRegistry))
@@ -42,18 +38,18 @@ int run_quiet(int argc, char** argv) {
     return fail(dictionary_name, std::string("cannot be named in ") + kRegistry +
                                      " (a blank or line end in the name)");
   auto registry =
-      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
+      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, table);
   if (!registry.file)
     return fail(kRegistry, registry.is_input ? "is the table itself" : "cannot write");
   auto dictionary =
-      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
+      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, table);
   if (dictionary.is_input) return fail(dictionary_name, "is the table itself");
   if (!dictionary.file) return fail(dictionary_name, "cannot write");
 
   // One byte more than allowed shows a table too long (a pipe is not measured).
   std::vector<unsigned char> bytes(kMaxTableSize + 1);
-  const std::size_t size = table->read(bytes);
-  if (table->failed()) return fail(shown, "read error");
+  const std::size_t size = table.read(bytes);
+  if (table.failed()) return fail(shown, "read error");
   if (size > kMaxTableSize)
     return fail(shown, "too long (more than " + std::to_string(kMaxTableSize) + " bytes)");
   const Dictionary result = convert_table(std::span(bytes).first(size));
