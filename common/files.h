@@ -33,6 +33,11 @@ struct FileId {
 // The file a name leads to (links followed); nullopt when there is none.
 std::optional<FileId> file_id(const std::string& path);
 
+// The memory page, which the blocks below start on.
+inline constexpr std::size_t kPageSize = 4096;
+// The block size of reading and writing files: 256 KiB.
+inline constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+
 // Memory for blocks that read() fills or write() takes, starting on a page.
 // The kernel copies between the page cache and such a block at full speed;
 // on some processors (AMD's Zen 3 here) its copy runs four times slower when
@@ -167,7 +172,7 @@ class OutputFile {
   void remove_leftovers() const;
 
  private:
-  static constexpr std::size_t kBufferSize = 1 << 18;
+  static constexpr std::size_t kBufferSize = kBlockSize;
   OutputFile() = default;
   friend class SpoolFile;
   // A descriptor already open for writing, owned from now on.

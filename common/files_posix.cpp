@@ -21,8 +21,8 @@
 namespace zt {
 namespace {
 
-constexpr std::size_t kReadBufferSize = 1 << 18;
-constexpr std::align_val_t kPageAlignment{4096};
+constexpr std::size_t kReadBufferSize = kBlockSize;
+constexpr std::align_val_t kPageAlignment{kPageSize};
 
 std::string parent_of(const std::string& path) {
   const auto slash = path.rfind('/');

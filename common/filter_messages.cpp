@@ -3,6 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+
+#include "exit_codes.h"
 
 namespace zt {
 
@@ -28,6 +31,24 @@ std::optional<InputFile> open_filter_input(std::string_view program, const std::
   if (!in)
     complain(program, shown_name(name), "cannot open: " + reason_of(errno, "not a readable file"));
   return in;
+}
+
+std::optional<BuilderArguments> builder_arguments(std::string_view program, int argc, char** argv,
+                                                  int& exit_code) {
+  if (argc != 4) {
+    complain(program, "usage",
+             std::string(program) + " -q TABLE DICTIONARY (TABLE - is standard input)");
+    exit_code = kExitUsage;
+    return std::nullopt;
+  }
+  const std::string table_name = argv[2];
+  auto table = open_filter_input(program, table_name);
+  if (!table) {
+    exit_code = kExitFailed;
+    return std::nullopt;
+  }
+  return BuilderArguments{table_name, argv[3], shown_name(table_name), table_name == "-",
+                          std::move(*table)};
 }
 
 }  // namespace zt

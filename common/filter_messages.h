@@ -22,4 +22,19 @@ std::string shown_name(const std::string& name);
 // the named file; nullopt after the program's message when it cannot be opened.
 std::optional<InputFile> open_filter_input(std::string_view program, const std::string& name);
 
+// The command line "PROGRAM -q TABLE DICTIONARY" of a dictionary builder's
+// form for scripts, with its table open.
+struct BuilderArguments {
+  std::string table_name;
+  std::string dictionary_name;
+  std::string shown;  // the table's name in messages
+  bool from_stdin = false;
+  InputFile table;
+};
+
+// The arguments, or nullopt after the program's message with exit_code set:
+// 2 for a wrong command line, 1 when the table cannot be opened.
+std::optional<BuilderArguments> builder_arguments(std::string_view program, int argc, char** argv,
+                                                  int& exit_code);
+
 }  // namespace zt

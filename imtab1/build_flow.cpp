@@ -10,7 +10,6 @@
 #include "exchange_sort.h"
 #include "exit_codes.h"
 #include "files.h"
-#include "folder_lock.h"
 #include "program_end.h"
 #include "record_writer.h"
 #include "registry_name.h"
@@ -32,12 +31,52 @@ void show_usage() {
   }
 }
 
+// Every row of the table, each line shown as it is read; a bad row, a read
+// error or a table without rows ends the run.
+std::vector<BUF> read_rows(zt::InputFile& table) {
+  std::vector<BUF> rows;
+  rows.reserve(kMaxLine);
+  zt::say("Reading data...");
+  for (;;) {
+    BUF row;
+    const LineResult result = GetLine(table, row);
+    if (table.failed()) zt::end_program(zt::kExitFailed, "\nInput file not found!");
+    if (result == LineResult::End) break;
+    if (result != LineResult::Row) {
+      show_error(error_slot(result));
+      zt::end_program(zt::kExitFailed);
+    }
+    zt::say("Reading Line: " + std::to_string(rows.size()) + "\n");
+    if (rows.size() == kMaxLine) {
+      show_error(ErrorSlot::TooManyRows);
+      zt::end_program(zt::kExitFailed);
+    }
+    rows.push_back(row);
+  }
+  zt::say("\n");
+  if (rows.empty()) {
+    show_error(ErrorSlot::NoRows);
+    zt::end_program(zt::kExitFailed);
+  }
+  zt::say("Total line= " + std::to_string(rows.size()) + "\n");
+  return rows;
+}
+
+// Sorts the rows and drops the repeated ones, with each step's dots.
+void order_rows(std::vector<BUF>& rows, SortRows sort_rows) {
+  zt::say("Sorting data");
+  const int sorting_dots = sort_dots(rows.size());
+  sort_rows(rows);
+  zt::say(std::string(static_cast<std::size_t>(sorting_dots), '.') + "\n");
+
+  zt::say("Checking data\n");
+  const int check_dots = drop_repeated_rows(rows);
+  zt::say(std::string(static_cast<std::size_t>(check_dots), '.') + "\n");
+}
+
 }  // namespace
 
 int run(int argc, char** argv, SortRows sort_rows) {
-  std::vector<BUF> rows;
-  rows.reserve(kMaxLine);
-
   const std::string title = "IMTAB1.EXE Version 1.2 -- " + std::string(zt::kMakerNotice);
   zt::opening_sequence({title});
   if (argc != 3) {
@@ -68,47 +107,11 @@ int run(int argc, char** argv, SortRows sort_rows) {
   if (registry.is_input) zt::end_program(zt::kExitFailed, "The input file can not be _USER1.DAT!");
   if (!registry.file) zt::end_program(zt::kExitFailed, "Can not write output file!");
 
-  zt::say("Reading data...");
-  for (;;) {
-    BUF row;
-    const LineResult result = GetLine(*table, row);
-    if (table->failed()) zt::end_program(zt::kExitFailed, "\nInput file not found!");
-    if (result == LineResult::End) break;
-    if (result != LineResult::Row) {
-      show_error(error_slot(result));
-      zt::end_program(zt::kExitFailed);
-    }
-    zt::say("Reading Line: " + std::to_string(rows.size()) + "\n");
-    if (rows.size() == kMaxLine) {
-      show_error(ErrorSlot::TooManyRows);
-      zt::end_program(zt::kExitFailed);
-    }
-    rows.push_back(row);
-  }
-  zt::say("\n");
-  if (rows.empty()) {
-    show_error(ErrorSlot::NoRows);
-    zt::end_program(zt::kExitFailed);
-  }
-  zt::say("Total line= " + std::to_string(rows.size()) + "\n");
-
-  zt::say("Sorting data");
-  const int sorting_dots = sort_dots(rows.size());
-  sort_rows(rows);
-  zt::say(std::string(static_cast<std::size_t>(sorting_dots), '.') + "\n");
-
-  zt::say("Checking data\n");
-  const int check_dots = drop_repeated_rows(rows);
-  zt::say(std::string(static_cast<std::size_t>(check_dots), '.') + "\n");
+  std::vector<BUF> rows = read_rows(*table);
+  order_rows(rows, sort_rows);
 
   zt::say("Writing data to " + dictionary_name + "\n");
-  const Layout layout = layout_of(rows);
-  // Another run writing this registry or dictionary finishes first.
-  const zt::FolderLock turn({&*dictionary.file, &*registry.file});
-  write_records(rows, layout, *dictionary.file);
-  registry.file->write(registry_line(dictionary_name, layout));
-  zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
-  if (!pair[0]->finish() || !pair[1]->finish() || !zt::put_in_place(pair))
+  if (!write_outputs(rows, dictionary_name, *dictionary.file, *registry.file))
     zt::end_program(zt::kExitFailed, "Can not write output file!");
 
   zt::say("\n");

@@ -9,7 +9,6 @@
 #include "exit_codes.h"
 #include "files.h"
 #include "filter_messages.h"
-#include "folder_lock.h"
 #include "record_writer.h"
 #include "registry_name.h"
 
@@ -30,17 +29,10 @@ std::string message(ErrorSlot slot) {
 }  // namespace
 
 int run_quiet(int argc, char** argv, SortRows sort_rows) {
-  if (argc != 4) {
-    zt::complain("IMTAB1", "usage", "IMTAB1 -q TABLE DICTIONARY (TABLE - is standard input)");
-    return zt::kExitUsage;
-  }
-  const std::string table_name = argv[2];
-  const std::string dictionary_name = argv[3];
-  const std::string shown = zt::shown_name(table_name);
-  const bool from_stdin = table_name == "-";
-
-  auto table = zt::open_filter_input("IMTAB1", table_name);
-  if (!table) return zt::kExitFailed;
+  int exit_code = zt::kExitOk;
+  auto arguments = zt::builder_arguments("IMTAB1", argc, argv, exit_code);
+  if (!arguments) return exit_code;
+  auto& [table_name, dictionary_name, shown, from_stdin, table] = *arguments;
   // Nothing is created before these: the table and the registry survive.
   if (!from_stdin && zt::same_file(table_name, dictionary_name))
     return fail(dictionary_name, "The output file is the input file!");
@@ -52,11 +44,11 @@ int run_quiet(int argc, char** argv, SortRows sort_rows) {
     return fail(dictionary_name, std::string("cannot be named in ") + kRegistry +
                                      " (a blank or line end in the name)");
   auto dictionary =
-      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
+      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, table);
   if (dictionary.is_input) return fail(dictionary_name, "The output file is the input file!");
   if (!dictionary.file) return fail(dictionary_name, "Can not write output file!");
   auto registry =
-      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
+      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, table);
   if (registry.is_input) return fail(shown, "The input file can not be _USER1.DAT!");
   if (!registry.file) return fail(kRegistry, "Can not write output file!");
 
@@ -64,10 +56,10 @@ int run_quiet(int argc, char** argv, SortRows sort_rows) {
   rows.reserve(kMaxLine);
   for (;;) {
     BUF row;
-    const LineResult result = GetLine(*table, row);
+    const LineResult result = GetLine(table, row);
     // Each row is one line: the row being read is on the line after them.
     const std::string line = "line " + std::to_string(rows.size() + 1) + ": ";
-    if (table->failed()) return fail(shown, "read error");
+    if (table.failed()) return fail(shown, "read error");
     if (result == LineResult::End) break;
     if (result != LineResult::Row) return fail(shown, line + message(error_slot(result)));
     if (rows.size() == static_cast<std::size_t>(kMaxLine))
@@ -78,13 +70,7 @@ int run_quiet(int argc, char** argv, SortRows sort_rows) {
   sort_rows(rows);
   drop_repeated_rows(rows);
 
-  const Layout layout = layout_of(rows);
-  // Another run writing this registry or dictionary finishes first.
-  const zt::FolderLock turn({&*dictionary.file, &*registry.file});
-  write_records(rows, layout, *dictionary.file);
-  registry.file->write(registry_line(dictionary_name, layout));
-  zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};
-  if (!pair[0]->finish() || !pair[1]->finish() || !zt::put_in_place(pair))
+  if (!write_outputs(rows, dictionary_name, *dictionary.file, *registry.file))
     return fail(dictionary_name, "Can not write output file!");
   return zt::kExitOk;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "folder_lock.h"
+#include "registry_name.h"
+
 namespace imtab1 {
 
 Layout layout_of(std::span<const BUF> rows) {
@@ -15,18 +18,24 @@ Layout layout_of(std::span<const BUF> rows) {
     if (!same) ++layout.ALine;
     largest = std::max(largest, run);
   }
-  layout.nLine = 8 + 2 * largest;
+  layout.nLine = static_cast<int>(kIndexLength) + 2 * largest;
   return layout;
 }
 
 std::string registry_line(std::string_view dictionary_name, const Layout& layout) {
-  std::string line(dictionary_name);
-  line += ' ';
-  line += std::to_string(layout.nLine);
-  line += ' ';
-  line += std::to_string(layout.ALine);
-  line += "\r\r\n";
-  return line;
+  return zt::registry_line(dictionary_name, static_cast<std::size_t>(layout.nLine),
+                           static_cast<std::size_t>(layout.ALine), "\r\r\n");
+}
+
+bool write_outputs(std::span<const BUF> rows, std::string_view dictionary_name,
+                   zt::OutputFile& dictionary, zt::OutputFile& registry) {
+  const Layout layout = layout_of(rows);
+  // Another run writing this registry or dictionary finishes first.
+  const zt::FolderLock turn({&dictionary, &registry});
+  write_records(rows, layout, dictionary);
+  registry.write(registry_line(dictionary_name, layout));
+  zt::OutputFile* const pair[] = {&dictionary, &registry};
+  return dictionary.finish() && registry.finish() && zt::put_in_place(pair);
 }
 
 }  // namespace imtab1

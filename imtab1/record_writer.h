@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files.h"
 #include "table_reader.h"
 
 namespace imtab1 {
@@ -46,5 +47,11 @@ void write_records(std::span<const BUF> rows, const Layout& layout, Sink& sink) 
 
 // "NAME nLine ALine" and the line end CR CR LF, the name as typed.
 std::string registry_line(std::string_view dictionary_name, const Layout& layout);
+
+// Writes the records of the sorted rows (at least one) and their registry
+// line, then puts both files in place, in turn with any other run writing
+// them; false when either cannot be written.
+bool write_outputs(std::span<const BUF> rows, std::string_view dictionary_name,
+                   zt::OutputFile& dictionary, zt::OutputFile& registry);
 
 }  // namespace imtab1

@@ -84,7 +84,7 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
   // Another run writing this registry or dictionary finishes first.
   const zt::FolderLock turn({&*dictionary.file, &*registry});
   dictionary.file->write(result.records);
-  registry->write(dictionary_name + " 80 " + std::to_string(result.line_count) + "\r\n");
+  registry->write(zt::registry_line(dictionary_name, kRecordLength, result.line_count, "\r\n"));
   // The progress line is still open: the message goes on a line of its own.
   const std::string cannot_write_dictionary = "\r\nCan not write " + dictionary_name + "!\r\n";
   const std::string cannot_write_registry = std::string("\r\nCan not write ") + kRegistry + "!\r\n";

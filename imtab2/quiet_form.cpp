@@ -24,17 +24,10 @@ int fail(const std::string& name, const std::string& reason) {
 }  // namespace
 
 int run_quiet(int argc, char** argv) {
-  if (argc != 4) {
-    zt::complain("IMTAB2", "usage", "IMTAB2 -q TABLE DICTIONARY (TABLE - is standard input)");
-    return zt::kExitUsage;
-  }
-  const std::string table_name = argv[2];
-  const std::string dictionary_name = argv[3];
-  const std::string shown = zt::shown_name(table_name);
-  const bool from_stdin = table_name == "-";
-
-  auto table = zt::open_filter_input("IMTAB2", table_name);
-  if (!table) return zt::kExitFailed;
+  int exit_code = zt::kExitOk;
+  auto arguments = zt::builder_arguments("IMTAB2", argc, argv, exit_code);
+  if (!arguments) return exit_code;
+  auto& [table_name, dictionary_name, shown, from_stdin, table] = *arguments;
   if (!from_stdin && zt::same_file(dictionary_name, table_name))
     return fail(dictionary_name, "is the table itself");
   if (zt::same_file(dictionary_name, kRegistry))
@@ -45,18 +38,18 @@ int run_quiet(int argc, char** argv) {
     return fail(dictionary_name, std::string("cannot be named in ") + kRegistry +
                                      " (a blank or line end in the name)");
   auto registry =
-      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, *table);
+      zt::OutputFile::create_apart_from(kRegistry, zt::OutputFile::Mode::Replace, table);
   if (!registry.file)
     return fail(kRegistry, registry.is_input ? "is the table itself" : "cannot write");
   auto dictionary =
-      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, *table);
+      zt::OutputFile::create_apart_from(dictionary_name, zt::OutputFile::Mode::Replace, table);
   if (dictionary.is_input) return fail(dictionary_name, "is the table itself");
   if (!dictionary.file) return fail(dictionary_name, "cannot write");
 
   // One byte more than allowed shows a table too long (a pipe is not measured).
   std::vector<unsigned char> bytes(kMaxTableSize + 1);
-  const std::size_t size = table->read(bytes);
-  if (table->failed()) return fail(shown, "read error");
+  const std::size_t size = table.read(bytes);
+  if (table.failed()) return fail(shown, "read error");
   if (size > kMaxTableSize)
     return fail(shown, "too long (more than " + std::to_string(kMaxTableSize) + " bytes)");
   const Dictionary result = convert_table(std::span(bytes).first(size));
@@ -68,7 +61,8 @@ int run_quiet(int argc, char** argv) {
   // Another run writing this registry or dictionary finishes first.
   const zt::FolderLock turn({&*dictionary.file, &*registry.file});
   dictionary.file->write(result.records);
-  registry.file->write(dictionary_name + " 80 " + std::to_string(result.line_count) + "\r\n");
+  registry.file->write(
+      zt::registry_line(dictionary_name, kRecordLength, result.line_count, "\r\n"));
   if (!dictionary.file->finish()) return fail(dictionary_name, "cannot write");
   if (!registry.file->finish()) return fail(kRegistry, "cannot write");
   zt::OutputFile* const pair[] = {&*dictionary.file, &*registry.file};

@@ -212,7 +212,7 @@ class Counted {
  private:
   // Counts the bytes' misses; with stop_, the bytes before the first.
   std::size_t scan(std::span<const unsigned char> bytes) {
-    const unsigned char lead_from = way_ == Way::GbToBig5 ? zt::kLeadByte : 0xA1;
+    const unsigned char lead_from = way_ == Way::GbToBig5 ? zt::kLeadByte : zt::kBig5LeadByte;
     const std::uint64_t base = tally_.offset();
     std::size_t taken = bytes.size();
     for (std::size_t k = 0; k < bytes.size(); ++k) {

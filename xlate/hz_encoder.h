@@ -11,12 +11,15 @@
 
 namespace xlate {
 
+// The longest HZ output line, line end not counted.
+inline constexpr int kHzLineLength = 79;
+
 // What CvtFile keeps from one byte to the next, under the names of the word
 // processor's own description.
 struct CvtState {
-  static constexpr int Length = 79;  // the longest output line, line end not counted
-  int count = 0;                     // bytes on the current output line
-  bool ChFlag = false;               // a "~{" run is open
+  static constexpr int Length = kHzLineLength;
+  int count = 0;        // bytes on the current output line
+  bool ChFlag = false;  // a "~{" run is open
 };
 
 class CVTCODE {

@@ -128,14 +128,13 @@ std::size_t HzWithSoftBreaks::fresh_from(std::span<const unsigned char> bytes,
 std::size_t Big5ToGbKeepingLineEnds::fresh_from(std::span<const unsigned char> bytes,
                                                 std::size_t from) const {
   for (std::size_t p = from < 1 ? 1 : from; p < bytes.size(); ++p) {
-    if (bytes[p - 1] < 0xA1) return p;
+    if (bytes[p - 1] < zt::kBig5LeadByte) return p;
   }
   return bytes.size();
 }
 
 unsigned char* Big5ToGbKeepingLineEnds::feed(std::span<const unsigned char> bytes,
                                              unsigned char* out) {
-  constexpr unsigned char kBig5Lead = 0xA1;
   std::uint64_t at = tally_.offset();
   for (const unsigned char b : bytes) {
     if (stop_ && tally_.misses().count != 0) break;
@@ -149,7 +148,7 @@ unsigned char* Big5ToGbKeepingLineEnds::feed(std::span<const unsigned char> byte
       }
       *out++ = zt::high_byte(code);
       *out++ = zt::low_byte(code);
-    } else if (b >= kBig5Lead) {
+    } else if (b >= zt::kBig5LeadByte) {
       has_lead_ = true;
       lead_ = b;
     } else if (b >= 0x20 || b == zt::kCR || b == zt::kLF || b == '\t') {

@@ -1,6 +1,7 @@
 // What the installer is expected to show and write, for the end-to-end tests.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "panel.h"
@@ -21,6 +22,49 @@ inline std::string settings_for(const std::string& driver, const std::string& mo
   text.replace(text.find(vga), vga.size(),
                "[GRAPHDVR]\r\n" + driver + "\r\n[GRAPHMOD]\r\n" + mode + "\r\n");
   return text;
+}
+
+// The adapter table: each setting, the name shown, the verdict and the
+// numbers the settings file records.
+struct AdapterRow {
+  const char* setting;
+  const char* name;
+  bool supported;
+  const char* graphdvr;
+  const char* graphmod;
+};
+
+inline void PrintTo(const AdapterRow& row, std::ostream* os) {
+  *os << "ZTV_VIDEO=" << row.setting;
+}
+
+inline constexpr AdapterRow kEveryAdapter[] = {
+    {"1,0", "a CGA", false, "1", "0"},
+    {"1,4", "a CGA", false, "1", "4"},
+    {"2,0", "an MCGA", false, "2", "0"},
+    {"2,5", "an MCGA", false, "2", "5"},
+    {"3,0", "an EGA", false, "3", "0"},
+    {"3,1", "an EGA", true, "3", "1"},
+    {"4,0", "a 64K EGA", false, "4", "0"},
+    {"4,1", "a 64K EGA", true, "4", "1"},
+    {"5,0", "a monochrome EGA", false, "5", "0"},
+    {"5,3", "a monochrome EGA", false, "5", "3"},
+    {"6,0", "an IBM 8514", true, "6", "0"},
+    {"6,1", "an IBM 8514", true, "6", "0"},  // recorded in mode 0
+    {"7,0", "a Hercules monochrome", false, "7", "0"},
+    {"8,0", "an AT&T 6300 PC", false, "8", "0"},
+    {"8,5", "an AT&T 6300 PC", false, "8", "5"},
+    {"9,0", "a VGA", false, "9", "0"},
+    {"9,1", "a VGA", true, "9", "1"},
+    {"9,2", "a VGA", true, "9", "2"},
+    {"10,0", "an IBM 3270 PC", false, "10", "0"},
+};
+
+// A test name for a setting: "Video9_2".
+inline std::string adapter_name(const std::string& setting) {
+  std::string name = "Video";
+  for (const char c : setting) name += c == ',' ? '_' : c;
+  return name;
 }
 
 // The empty panel as plain lines.

@@ -10,6 +10,9 @@
 
 namespace {
 
+using install::testing::adapter_name;
+using install::testing::AdapterRow;
+using install::testing::kEveryAdapter;
 using install::testing::kSuccessPage;
 using install::testing::kVgaSettings;
 using install::testing::kWarning;
@@ -66,25 +69,7 @@ TEST(InstallPlain, ClosedStandardDescriptorsAreNeverFiles) {
 }
 
 // Every row of the adapter table: its name, its verdict, its settings file.
-struct AdapterRow {
-  const char* setting;
-  const char* name;
-  bool supported;
-  const char* graphdvr;
-  const char* graphmod;
-};
-
 class EveryAdapter : public ::testing::TestWithParam<AdapterRow> {};
-
-void PrintTo(const AdapterRow& row, std::ostream* os) {
-  *os << "ZTV_VIDEO=" << row.setting;
-}
-
-std::string adapter_name(const std::string& setting) {
-  std::string name = "Video";
-  for (const char c : setting) name += c == ',' ? '_' : c;
-  return name;
-}
 
 TEST_P(EveryAdapter, NameVerdictAndSettingsFile) {
   const AdapterRow& row = GetParam();
@@ -111,22 +96,8 @@ TEST_P(EveryAdapter, NameVerdictAndSettingsFile) {
   EXPECT_EQ(expected_file.size(), std::string(row.graphdvr) == "10" ? 210u : 209u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InstallPlain, EveryAdapter,
-    ::testing::Values(
-        AdapterRow{"1,4", "a CGA", false, "1", "4"}, AdapterRow{"2,5", "an MCGA", false, "2", "5"},
-        AdapterRow{"3,0", "an EGA", false, "3", "0"}, AdapterRow{"3,1", "an EGA", true, "3", "1"},
-        AdapterRow{"4,0", "a 64K EGA", false, "4", "0"},
-        AdapterRow{"4,1", "a 64K EGA", true, "4", "1"},
-        AdapterRow{"5,3", "a monochrome EGA", false, "5", "3"},
-        AdapterRow{"6,0", "an IBM 8514", true, "6", "0"},
-        AdapterRow{"6,1", "an IBM 8514", true, "6", "0"},  // recorded in mode 0
-        AdapterRow{"7,0", "a Hercules monochrome", false, "7", "0"},
-        AdapterRow{"8,5", "an AT&T 6300 PC", false, "8", "5"},
-        AdapterRow{"9,0", "a VGA", false, "9", "0"}, AdapterRow{"9,1", "a VGA", true, "9", "1"},
-        AdapterRow{"9,2", "a VGA", true, "9", "2"},
-        AdapterRow{"10,0", "an IBM 3270 PC", false, "10", "0"}),
-    [](const auto& test) { return adapter_name(test.param.setting); });
+INSTANTIATE_TEST_SUITE_P(InstallPlain, EveryAdapter, ::testing::ValuesIn(kEveryAdapter),
+                         [](const auto& test) { return adapter_name(test.param.setting); });
 
 TEST(InstallPlain, ASettingThatNamesNoAdapterIsAFailedDetection) {
   for (const char* setting : {"none", "0,0", "11,0", "9", "9,2x", "vga", " 9,2", "9,10"}) {

@@ -12,6 +12,9 @@
 
 namespace {
 
+using install::testing::adapter_name;
+using install::testing::AdapterRow;
+using install::testing::kEveryAdapter;
 using install::testing::TermScreen;
 using install::testing::TmuxRun;
 using zt::testing::Scratch;
@@ -235,25 +238,7 @@ TEST(InstallTerminal, ASmallTerminalGetsAMessageAndNoPanel) {
 
 // Every adapter on the terminal: its name on panel row 6, then the pause or
 // the question, and the settings file.
-struct TerminalAdapter {
-  const char* setting;
-  const char* name;
-  bool supported;
-  const char* graphdvr;
-  const char* graphmod;
-};
-
-class EveryAdapterOnATerminal : public ::testing::TestWithParam<TerminalAdapter> {};
-
-void PrintTo(const TerminalAdapter& row, std::ostream* os) {
-  *os << "ZTV_VIDEO=" << row.setting;
-}
-
-std::string adapter_name(const std::string& setting) {
-  std::string name = "Video";
-  for (const char c : setting) name += c == ',' ? '_' : c;
-  return name;
-}
+class EveryAdapterOnATerminal : public ::testing::TestWithParam<AdapterRow> {};
 
 TEST_P(EveryAdapterOnATerminal, NamePageAndSettingsFile) {
   const auto& row = GetParam();
@@ -281,20 +266,8 @@ TEST_P(EveryAdapterOnATerminal, NamePageAndSettingsFile) {
   EXPECT_EQ(read_file(dir, "_ZTV.INI"), install::testing::settings_for(row.graphdvr, row.graphmod));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    InstallTerminal, EveryAdapterOnATerminal,
-    ::testing::Values(TerminalAdapter{"1,0", "a CGA", false, "1", "0"},
-                      TerminalAdapter{"2,0", "an MCGA", false, "2", "0"},
-                      TerminalAdapter{"3,0", "an EGA", false, "3", "0"},
-                      TerminalAdapter{"3,1", "an EGA", true, "3", "1"},
-                      TerminalAdapter{"4,1", "a 64K EGA", true, "4", "1"},
-                      TerminalAdapter{"5,0", "a monochrome EGA", false, "5", "0"},
-                      TerminalAdapter{"6,1", "an IBM 8514", true, "6", "0"},
-                      TerminalAdapter{"7,0", "a Hercules monochrome", false, "7", "0"},
-                      TerminalAdapter{"8,0", "an AT&T 6300 PC", false, "8", "0"},
-                      TerminalAdapter{"9,0", "a VGA", false, "9", "0"},
-                      TerminalAdapter{"9,2", "a VGA", true, "9", "2"},
-                      TerminalAdapter{"10,0", "an IBM 3270 PC", false, "10", "0"}),
-    [](const auto& test) { return adapter_name(test.param.setting); });
+INSTANTIATE_TEST_SUITE_P(InstallTerminal, EveryAdapterOnATerminal,
+                         ::testing::ValuesIn(kEveryAdapter),
+                         [](const auto& test) { return adapter_name(test.param.setting); });
 
 }  // namespace

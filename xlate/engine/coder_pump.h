@@ -26,7 +26,7 @@
 
 namespace xlate {
 
-inline constexpr std::size_t kPumpBlockSize = std::size_t{1} << 18;
+inline constexpr std::size_t kPumpBlockSize = zt::kBlockSize;
 
 // The pump's helpers, and the cutter's piece maker, run on these.
 using zt::os::QuietThread;
@@ -168,7 +168,7 @@ class BlockRelay {
   }
 
  private:
-  static constexpr std::size_t kPage = 4096;
+  static constexpr std::size_t kPage = zt::kPageSize;
   // (A coder that is not Splittable is never split: there is no fresh one.)
   bool carried_is_fresh() const {
     if constexpr (Splittable<Coder>) {

@@ -1,5 +1,7 @@
 #include "reference_loops.h"
 
+#include "hz_encoder.h"
+
 namespace xlate::reference {
 
 Bytes hz_to_gb(std::span<const unsigned char> hz) {
@@ -34,7 +36,7 @@ namespace {
 
 // CvtFile's output and the members it keeps, with its own operations.
 struct CvtFileOutput {
-  static constexpr int Length = 79;
+  static constexpr int Length = kHzLineLength;
   Bytes out;
   int count = 0;
   bool ChFlag = false;
