@@ -30,9 +30,9 @@ using RestoreFn = void (*)();
 void set_terminal_restore(RestoreFn fn);
 
 // Holds signals over a step (they are blocked, and arrive when it is
-// destroyed). Every: the signals that would end the program, over a step that
-// must not be cut in two, such as the renames that put a dictionary and its
-// registry in place together. SentEnding: those that others send to end the
+// destroyed; one that another thread takes meanwhile waits for the step). Every: the signals that
+// would end the program, over a step that must not be cut in two, such as the renames that put a
+// dictionary and its registry in place together. SentEnding: those that others send to end the
 // program (an interrupt, a hang-up, a termination, a quit), which, unlike
 // SIGPIPE that a thread's own write raises in that thread, may be taken by
 // any thread that does not block them: held by this thread so that another
@@ -46,6 +46,7 @@ class HeldSignals {
   HeldSignals& operator=(const HeldSignals&) = delete;
 
  private:
+  bool every_;
   SavedSignalMask old_;
 };
 

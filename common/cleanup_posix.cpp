@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -38,12 +39,24 @@ std::atomic<int> temp_slots[kSlots];
 std::atomic<RestoreFn> terminal_restore{nullptr};
 bool hooks_installed = false;
 constexpr int kSentEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Steps that hold every signal, in any thread, and whether a signal is ending
+// the program: a thread that does not hold it may take it in the middle of
+// another thread's step.
+std::atomic<int> held_steps{0};
+std::atomic<bool> ending{false};
 
 void cleanup_at_exit() {
   run_cleanup();
 }
 
 void on_fatal_signal(int sig) {
+  ending.store(true);
+  // The steps under way end first, so that none is cut in two; the ones
+  // that would begin wait for the end (HeldSignals).
+  while (held_steps.load() > 0) {
+    const timespec pause_for{0, 1000000};
+    nanosleep(&pause_for, nullptr);
+  }
   run_cleanup();
   std::signal(sig, SIG_DFL);
   std::raise(sig);
@@ -117,11 +130,19 @@ sigset_t sent_ending_signals() {
 
 }  // namespace
 
-HeldSignals::HeldSignals(Which which) {
-  block(which == Which::Every ? every_holdable_signal() : sent_ending_signals(), old_);
+HeldSignals::HeldSignals(Which which) : every_(which == Which::Every) {
+  block(every_ ? every_holdable_signal() : sent_ending_signals(), old_);
+  if (!every_) return;
+  held_steps.fetch_add(1);
+  if (ending.load()) {
+    // Another thread is ending the program: this step never begins.
+    held_steps.fetch_sub(1);
+    for (;;) pause();
+  }
 }
 
 HeldSignals::~HeldSignals() {
+  if (every_) held_steps.fetch_sub(1);
   restore(old_);
 }
 
