@@ -1,7 +1,8 @@
 // Files as bytes: a buffered reader, and a checked writer that either writes
 // in place or builds a new file beside the old one and renames it over the
 // name only when complete, so a run that stops never loses what was there.
-// Several replacements can be put in place as one change (put_in_place).
+// Several replacements are put in place as one change by put_in_place
+// (replace.h).
 //
 // A name is resolved as the writer resolves it: symbolic links are followed,
 // dangling ones too, and a loop (or a chain longer than the system follows)
@@ -220,19 +221,6 @@ struct OpenedOutput {
   bool is_input = false;           // refused because the name leads to the input
   bool exists = false;  // Mode::CreateOrReplace: refused because a file has appeared there
 };
-
-// Puts finished replacements in place as one change: each is renamed over
-// its target while the signals that would end the program are held; if one
-// cannot be, those already in place are taken back, so either every target
-// holds its new file or every target its old one. Each folder is then synced,
-// so a power loss cannot bring an old file back; a folder that cannot be
-// synced takes the change back too. False (and *failed set to the index of
-// the file at fault) on failure, and no replacement is left beside its
-// target. Files written in place are passed over. (Where two names cannot be
-// exchanged, the old file is kept under a second name, a hard link, until the
-// end; a file system that has neither cannot take back an old file that a
-// rename replaced.)
-bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed = nullptr);
 
 // True when both names lead to one existing file (links, "./a" and "a"), or,
 // when neither exists yet, to the same place as the writer resolves them

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cleanup.h"
+#include "replace.h"
 #include "testing/in_child.h"
 #include "testing/run_program.h"
 
