@@ -248,12 +248,7 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
 
   const std::string base = base_of(target);
   if (base.empty() || base.size() > kNameMax) return {};  // the rename could never succeed
-  if (!exists && mode == Mode::CreateOrReplace) {
-    const int made = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (made < 0) return {std::nullopt, false, errno == EEXIST};
-    ::close(made);
-  }
-  file.durable_ = exists || mode != Mode::CreateOrReplace;
+  file.replaces_ = exists;
   const std::string prefix = file.folder_ + "/" + temporary_prefix(base);
   for (int attempt = 0;; ++attempt) {
     std::string pattern = prefix + std::string(kUniqueChars, 'X');
@@ -287,6 +282,15 @@ OpenedOutput OutputFile::open(const std::string& path, Mode mode, const InputFil
   return {std::move(file)};
 }
 
+OutputFile::Emptied OutputFile::make_target_empty() {
+  if (temporary_.empty() || replaces_ || !durable_) return Emptied::Failed;
+  const int made = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (made < 0) return errno == EEXIST ? Emptied::Appeared : Emptied::Failed;
+  ::close(made);
+  durable_ = false;
+  return Emptied::Made;
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept {
   *this = std::move(other);
 }
@@ -309,6 +313,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
     cleanup_slot_ = std::exchange(other.cleanup_slot_, -1);
     made_ = std::exchange(other.made_, std::string());
     durable_ = other.durable_;
+    replaces_ = other.replaces_;
     apart_from_ = other.apart_from_;
   }
   return *this;
