@@ -195,6 +195,84 @@ const unsigned char* step(CvtWriter& w, const unsigned char* p, const unsigned c
   return plain_run<Block>(w, p, end);
 }
 
+// Bit k for byte k of a segment's 32, from the masks of its two blocks.
+constexpr std::uint64_t segment_mask(unsigned low, unsigned high) {
+  return std::uint64_t{low} | std::uint64_t{high} << simd::kWidth;
+}
+
+// What the 32 bytes at a segment's start say of it.
+struct SegmentShape {
+  std::uint64_t stop;       // the segment ends at its lowest bit, its length
+  std::uint64_t line_ends;  // the CRs and LFs
+  std::uint64_t single;     // all ones for single-byte characters, else 0
+  unsigned code;            // 1 for two-byte codes
+  unsigned stops_first;     // its first byte ends a run of single-byte characters
+  unsigned first_tilde;     // its first byte is a "~"
+};
+
+template <simd::ByteBlock Block>
+SegmentShape segment_shape(const Block& b0, const Block& b1) {
+  constexpr std::uint64_t kPastEnd = std::uint64_t{1} << (2 * simd::kWidth);
+  constexpr std::uint64_t kFirstBytes = 0x55555555;
+  const std::uint64_t high =
+      segment_mask(b0.at_least_low(zt::kLeadByte), b1.at_least_low(zt::kLeadByte));
+  // The bytes that end a run of single-byte characters: codes and "~"s.
+  const std::uint64_t stops = segment_mask(b0.at_least_low_or_equal(zt::kLeadByte, '~'),
+                                           b1.at_least_low_or_equal(zt::kLeadByte, '~'));
+  const auto code = static_cast<unsigned>(high & 1u);
+  const std::uint64_t single = std::uint64_t{code} - 1u;
+  // (Chosen by masks: as a branch or a conditional move, GCC made it a branch
+  // that the data mispredicted.)
+  const std::uint64_t stop =
+      (~high & kFirstBytes & ~single) | (stops & ~std::uint64_t{1} & single) | kPastEnd;
+  return {stop,
+          segment_mask(b0.equal_either(zt::kCR, zt::kLF), b1.equal_either(zt::kCR, zt::kLF)),
+          single,
+          code,
+          static_cast<unsigned>(stops & 1u),
+          static_cast<unsigned>((stops ^ high) & 1u)};
+}
+
+// The line's count after a segment of n bytes that fits, from the count
+// before them (its prefix included): the bytes after its last line end, or
+// all of them on the same line, chosen by masks too (63 ^ countl_zero is the
+// highest bit's place: of ends << 1 | 1, the bytes through the last end).
+inline int count_after(const SegmentShape& s, unsigned n, int before) {
+  // The line ends before the segment's end (the byte there is none).
+  const std::uint64_t ends = s.line_ends & (s.stop ^ (s.stop - 1u)) & s.single;
+  const int through_last_end = 63 ^ std::countl_zero(ends << 1 | 1u);
+  const int no_end = -static_cast<int>(ends == 0);
+  return static_cast<int>(n) - through_last_end + (before & no_end);
+}
+
+struct Cut {
+  unsigned char* o;  // the end of what is written
+  int take;          // the bytes of the segment taken
+};
+
+// Where the line reaches its limit inside a segment (room: the bytes that
+// fit), only the part that fits is taken, or when none does the line break
+// alone: the next segment goes on from there. Written again over what was
+// written as if it fitted.
+template <simd::ByteBlock Block>
+Cut cut_at_limit(unsigned char* o, const Block& t0, const Block& t1, int room,
+                 const SegmentShape& s, unsigned open) {
+  const int take = std::max(room, 0) & ~static_cast<int>(s.code);
+  const unsigned line_break = take == 0;
+  const Prefix& prefix = kPrefixes[line_break << 3 | s.code << 2 | open << 1 | s.first_tilde];
+  std::memcpy(o, prefix.bytes, sizeof prefix.bytes);
+  o += prefix.size;
+  t0.store(o);
+  t1.store(o + simd::kWidth);
+  o += take;
+  // The part that fits is followed by the line break (after codes, their
+  // run closed first): the next character would not fit either.
+  const Prefix& after = kPrefixes[8u | s.code << 2 | s.code << 1];
+  std::memcpy(o, after.bytes, sizeof after.bytes);
+  o += line_break != 0 ? 0 : after.size;
+  return {o, take};
+}
+
 // GB text a segment at a time, from p while 32 bytes are left; returns where
 // it stopped. A segment is what two stores of 16 bytes can write: up to 32
 // bytes of one kind, two-byte codes or single-byte characters (a "~" only as
@@ -206,12 +284,6 @@ const unsigned char* step(CvtWriter& w, const unsigned char* p, const unsigned c
 template <simd::ByteBlock Block>
 const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsigned char* end) {
   constexpr std::size_t kSegment = 2 * simd::kWidth;
-  constexpr std::uint64_t kPastEnd = std::uint64_t{1} << kSegment;
-  constexpr std::uint64_t kFirstBytes = 0x55555555;
-  // Bit k for byte k of the 32.
-  const auto mask = [](unsigned low, unsigned high) {
-    return std::uint64_t{low} | std::uint64_t{high} << simd::kWidth;
-  };
   unsigned char* o = w.p;
   int count = w.count;
   unsigned open = w.ChFlag;
@@ -219,70 +291,33 @@ const unsigned char* segments(CvtWriter& w, const unsigned char* p, const unsign
   const unsigned char* const last = end - kSegment;  // the last start with 32 bytes to read
   while (p <= last) {
     const Block b0(p), b1(p + simd::kWidth);
-    const std::uint64_t high = mask(b0.at_least_low(zt::kLeadByte), b1.at_least_low(zt::kLeadByte));
-    // The bytes that end a run of single-byte characters: codes and "~"s.
-    const std::uint64_t stops = mask(b0.at_least_low_or_equal(zt::kLeadByte, '~'),
-                                     b1.at_least_low_or_equal(zt::kLeadByte, '~'));
-    const auto code = static_cast<unsigned>(high & 1u);
-    const auto first_tilde = static_cast<unsigned>((stops ^ high) & 1u);
-    const std::uint64_t single = std::uint64_t{code} - 1u;  // all ones for single-byte characters
-    // The segment ends at the lowest bit of `stop`, its length. (Chosen by
-    // masks: as a branch or a conditional move, GCC made it a branch that
-    // the data mispredicted.)
-    const std::uint64_t stop =
-        (~high & kFirstBytes & ~single) | (stops & ~std::uint64_t{1} & single) | kPastEnd;
-    const auto n = static_cast<unsigned>(std::countr_zero(stop));
-    const std::uint64_t line_ends =
-        mask(b0.equal_either(zt::kCR, zt::kLF), b1.equal_either(zt::kCR, zt::kLF));
-    // The line ends before the segment's end (the byte there is none).
-    const std::uint64_t ends = line_ends & (stop ^ (stop - 1u)) & single;
+    const SegmentShape s = segment_shape(b0, b1);
+    const auto n = static_cast<unsigned>(std::countr_zero(s.stop));
     // Room on the line: for single-byte characters up to the first line end
     // (after it the 32 bytes fit), for codes with the "~}" still to come.
-    const SegmentStart& start =
-        kSegmentStarts[code | static_cast<unsigned>(stops & 1u) << 1 | open << 2];
+    const SegmentStart& start = kSegmentStarts[s.code | s.stops_first << 1 | open << 2];
     // (Unclamped: limit - count is below 0 only where the segment's first
     // byte does not fit either, since an open run's line is never past 77.)
-    const bool fits = std::countr_zero((line_ends & single) | stop) <= start.limit - count;
+    const bool fits = std::countr_zero((s.line_ends & s.single) | s.stop) <= start.limit - count;
     // The common segment is written as if it fits, before the branch, and
     // its count and length wait for nothing else.
     std::memcpy(o, start.bytes, sizeof start.bytes);
-    const Block t0 = b0.pairs_minus_8080_if_bit(code);
-    const Block t1 = b1.pairs_minus_8080_if_bit(code);
+    const Block t0 = b0.pairs_minus_8080_if_bit(s.code);
+    const Block t1 = b1.pairs_minus_8080_if_bit(s.code);
     t0.store(o + start.size);
     t1.store(o + start.size + simd::kWidth);
     if (fits) [[likely]] {
-      // The bytes after the last line end, or all of them on the same line,
-      // chosen by masks too (63 ^ countl_zero is the highest bit's place: of
-      // ends << 1 | 1, the bytes through the last end).
-      const int through_last_end = 63 ^ std::countl_zero(ends << 1 | 1u);
-      const int no_end = -static_cast<int>(ends == 0);
-      count = static_cast<int>(n) - through_last_end +
-              ((count + static_cast<int>(start.size)) & no_end);
+      count = count_after(s, n, count + static_cast<int>(start.size));
       o += start.size + n;
-      open = code;
+      open = s.code;
       p += n;
       continue;
     }
-    // Where the line reaches its limit, only the part that fits is taken, or
-    // when none does the line break alone: the next segment goes on from
-    // there. Written again over what was written as if it fitted.
-    const int room = std::max(start.limit - count, 0);
-    const int take = room & ~static_cast<int>(code);
-    const unsigned line_break = take == 0;
-    const Prefix& prefix = kPrefixes[line_break << 3 | code << 2 | open << 1 | first_tilde];
-    std::memcpy(o, prefix.bytes, sizeof prefix.bytes);
-    o += prefix.size;
-    t0.store(o);
-    t1.store(o + simd::kWidth);
-    o += take;
-    // The part that fits is followed by the line break (after codes, their
-    // run closed first): the next character would not fit either.
-    const Prefix& after = kPrefixes[8u | code << 2 | code << 1];
-    std::memcpy(o, after.bytes, sizeof after.bytes);
-    o += line_break != 0 ? 0 : after.size;
+    const Cut cut = cut_at_limit(o, t0, t1, start.limit - count, s, open);
+    o = cut.o;
     count = 0;
     open = 0;
-    p += take;
+    p += cut.take;
   }
   w.p = o;
   w.count = count;
