@@ -110,28 +110,38 @@ unsigned char* HzDecoder::feed_with(std::span<const unsigned char> bytes, unsign
   State state = state_;
   const unsigned char* p = bytes.data();
   const unsigned char* const end = p + bytes.size();
-  const auto tilde = [](const Block& b) { return b.equal('~'); };
   // A state left open by the last piece takes the first byte.
-  if (p < end && state != State::Ascii && state != State::Gb) {
-    const unsigned char c = *p++;
-    if (state == State::AsciiTilde) {
-      if (c == '~') *out++ = '~';
-      state = c == '{' ? State::Gb : State::Ascii;
-    } else if (state == State::GbTilde) {
-      state = c == '{' ? State::Gb : State::Ascii;
-    } else {
-      const unsigned char pair[2] = {first_, c};
-      simd::pair_plus_8080(pair, out);
-      out += 2;
-      state = State::Gb;
-    }
-  }
+  if (p < end && state != State::Ascii && state != State::Gb) out = close_state(state, *p++, out);
   if (state == State::Ascii || state == State::Gb) {
     const WindowsDone done = decode_windows<Block>(p, end, out, state == State::Gb);
     p = done.p;
     out = done.out;
     state = done.gb ? State::Gb : State::Ascii;
   }
+  out = decode_rest<Block>(state, p, end, out);
+  state_ = state;
+  return out;
+}
+
+unsigned char* HzDecoder::close_state(State& state, unsigned char c, unsigned char* out) const {
+  if (state == State::AsciiTilde) {
+    if (c == '~') *out++ = '~';
+    state = c == '{' ? State::Gb : State::Ascii;
+  } else if (state == State::GbTilde) {
+    state = c == '{' ? State::Gb : State::Ascii;
+  } else {
+    const unsigned char pair[2] = {first_, c};
+    simd::pair_plus_8080(pair, out);
+    out += 2;
+    state = State::Gb;
+  }
+  return out;
+}
+
+template <class Block>
+unsigned char* HzDecoder::decode_rest(State& state, const unsigned char* p,
+                                      const unsigned char* end, unsigned char* out) {
+  const auto tilde = [](const Block& b) { return b.equal('~'); };
   while (p < end) {
     if (state == State::Ascii) {
       // Copied up to the next "~".
@@ -166,7 +176,6 @@ unsigned char* HzDecoder::feed_with(std::span<const unsigned char> bytes, unsign
       state = State::Ascii;
     }
   }
-  state_ = state;
   return out;
 }
 

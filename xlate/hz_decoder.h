@@ -34,6 +34,13 @@ class HzDecoder {
   unsigned char* feed_with(std::span<const unsigned char> bytes, unsigned char* out);
 
   enum class State { Ascii, AsciiTilde, Gb, GbTilde, GbHalf };
+  // The first byte of a piece, in a state that the last piece left open
+  // (inside an escape or a pair); returns the end of what was written.
+  unsigned char* close_state(State& state, unsigned char c, unsigned char* out) const;
+  // What the windows leave, from p in the ASCII or GB state, a run at a time.
+  template <class Block>
+  unsigned char* decode_rest(State& state, const unsigned char* p, const unsigned char* end,
+                             unsigned char* out);
   simd::Loop loop_;
   State state_ = State::Ascii;
   unsigned char first_ = 0;  // the first byte of a pair in the GB state
