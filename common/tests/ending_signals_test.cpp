@@ -1,4 +1,4 @@
-#include "cleanup.h"
+#include "ending_signals.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <thread>
 
-#include "ending_signals.h"
+#include "cleanup.h"
 #include "testing/in_child.h"
 #include "testing/run_program.h"
 
