@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "cleanup_win32.h"
 #include "utf16_win32.h"
 
 namespace zt {
@@ -49,13 +50,7 @@ BOOL WINAPI on_control_event(DWORD event) {
     default:
       return FALSE;
   }
-  // A second event while the first ends the program waits for that end.
-  if (ending.exchange(true)) {
-    for (;;) Sleep(INFINITE);
-  }
-  // The steps under way end first, so that none is cut in two; the ones that
-  // would begin wait for the end (HeldSignals).
-  while (held_steps.load() > 0) Sleep(1);
+  begin_ending();
   run_cleanup();
   // As a signal's default action: no exit handlers, which could wait on a
   // lock that a thread of the program holds.
@@ -64,6 +59,16 @@ BOOL WINAPI on_control_event(DWORD event) {
 }
 
 }  // namespace
+
+void begin_ending() {
+  // A second event while the first ends the program waits for that end.
+  if (ending.exchange(true)) {
+    for (;;) Sleep(INFINITE);
+  }
+  // The steps under way end first, so that none is cut in two; the ones that
+  // would begin wait for the end (HeldSignals).
+  while (held_steps.load() > 0) Sleep(1);
+}
 
 void run_cleanup() {
   for (int i = 0; i < kSlots; ++i) {
