@@ -1,8 +1,8 @@
 // Windows has no signals that end a program: Ctrl-C, Ctrl-Break and closing
 // the console window (or logging off, shutting down) are control events,
 // handled on a thread the system starts for each. The handler waits for the
-// steps under way to end, runs the cleanup and ends the program as an unhandled
-// Ctrl-C does (STATUS_CONTROL_C_EXIT).
+// steps under way to end, runs the cleanup and ends the program with the exit
+// code a shell gives for the matching signal.
 #include "cleanup.h"
 
 #include <windows.h>
@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "ending_signals_win32.h"
+#include "exit_codes.h"
 #include "utf16_win32.h"
 
 namespace zt {
@@ -26,6 +27,7 @@ wchar_t temp_paths[kSlots][kPathMax];
 // once the path is complete, so that two threads never take one slot and the
 // handler never removes a name half written.
 enum Slot : int { kFree, kClaimed, kHeld };
+constexpr UINT kExitHangUp = 129;
 std::atomic<int> temp_slots[kSlots];
 std::atomic<RestoreFn> terminal_restore{nullptr};
 std::atomic<bool> hooks_installed{false};
@@ -34,13 +36,20 @@ void cleanup_at_exit() {
   run_cleanup();
 }
 
+// The exit codes a POSIX shell reports for the signals that stand for these
+// events: 130 for Ctrl-C (SIGINT, also the suite's kExitBreak), 129 for the
+// console gone (SIGHUP), so that scripts see the same code on both systems.
 BOOL WINAPI on_control_event(DWORD event) {
+  UINT code = 0;
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
+      code = kExitBreak;
+      break;
     case CTRL_CLOSE_EVENT:
     case CTRL_LOGOFF_EVENT:
     case CTRL_SHUTDOWN_EVENT:
+      code = kExitHangUp;
       break;
     default:
       return FALSE;
@@ -51,7 +60,7 @@ BOOL WINAPI on_control_event(DWORD event) {
   run_cleanup();
   // As a signal's default action: no exit handlers, which could wait on a
   // lock that a thread of the program holds.
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_CONTROL_C_EXIT));
+  TerminateProcess(GetCurrentProcess(), code);
   return TRUE;
 }
 
