@@ -81,7 +81,7 @@ void install_cleanup_hooks() {
 
 int register_temporary(const char* path) {
   install_cleanup_hooks();
-  const std::wstring wide = to_utf16(path);
+  const std::wstring wide = system_text(path);
   if (wide.empty() || wide.size() >= kPathMax) return -1;
   for (int i = 0; i < kSlots; ++i) {
     int free = kFree;

@@ -27,4 +27,19 @@ std::string to_utf8(std::wstring_view utf16) {
   return out;
 }
 
+std::wstring system_text(std::string_view text) {
+  if (text.empty() || text.size() > INT_MAX) return {};
+  const int size = static_cast<int>(text.size());
+  if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0) > 0)
+    return to_utf16(text);
+  for (const UINT page : {GetConsoleCP(), GetACP()}) {
+    const int wide = page == 0 ? 0 : MultiByteToWideChar(page, 0, text.data(), size, nullptr, 0);
+    if (wide <= 0) continue;
+    std::wstring out(static_cast<std::size_t>(wide), L'\0');
+    MultiByteToWideChar(page, 0, text.data(), size, out.data(), wide);
+    return out;
+  }
+  return to_utf16(text);
+}
+
 }  // namespace zt

@@ -11,4 +11,9 @@ namespace zt {
 std::wstring to_utf16(std::string_view utf8);
 std::string to_utf8(std::wstring_view utf16);
 
+// A name or text the program holds, as Windows takes it: UTF-8 where it is
+// valid UTF-8 (arguments, the program's own paths), else in the console's
+// input code page (a name typed at a prompt), else in the ANSI code page.
+std::wstring system_text(std::string_view text);
+
 }  // namespace zt
