@@ -60,9 +60,11 @@ XLATE_HOUSE = {
 }
 
 # The only files of the programs and common/ that end a program themselves:
-# the suite's way out, and the installer's break request (a signal handler,
-# which must leave with _exit).
-WAYS_OUT = {"common/program_end.cpp", "install/break_request_posix.cpp"}
+# the suite's way out, the installer's break request (a signal handler, which
+# must leave with _exit; on Windows a console control handler) and Windows'
+# cleanup handler, which ends the program as an unhandled Ctrl-C does.
+WAYS_OUT = {"common/program_end.cpp", "install/break_request_posix.cpp",
+            "install/break_request_win32.cpp", "common/cleanup_win32.cpp"}
 # The operating system's own headers: only a system's implementation file
 # (NAME_posix.cpp, NAME_linux.cpp, ...) of the programs and common/ includes
 # one, so that another system is one more such file and no caller changes.
@@ -80,7 +82,8 @@ PROCESSOR_SEAM = "xlate/simd"
 INTRINSICS = re.compile(r"^(?:\w*intrin\.h|arm_neon\.h|arm_sve\.h)$")
 PORTABILITY = "xlate/simd/portability.h"
 COMPILER_SPELLING = re.compile(r"__attribute__|__builtin_|\[\[gnu::|__restrict|__declspec")
-EXIT_CALL = re.compile(r"\b(?:std::)?(?:exit|_exit|_Exit|quick_exit)\s*\(")
+EXIT_CALL = re.compile(r"\b(?:std::)?(?:exit|_exit|_Exit|quick_exit|ExitProcess|TerminateProcess)"
+                       r"\s*\(")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CPP = re.compile(r"\.(?:cpp|h|cc|hh|hpp|cxx)$")
 
@@ -196,6 +199,7 @@ def self_test():
         "xlate/simd/sse.cpp": "#include <emmintrin.h>\n",
         "xlate/v.cpp": "#include <immintrin.h>\n[[gnu::cold]] void v();\n",  # outside the seams
         "xlate/coder.cpp": "// std::exit( in a comment\nvoid g() { exit(2); }\n",  # exits
+        "common/end_win32.cpp": "void e() { TerminateProcess(self, 1); }\n",  # and so
         "xlate/tests/x_test.cpp": '#include "x.h"\n#include "testing/t.h"\n'
                                   "void h() { std::exit(0); }\n",
         "imtab1/i.cpp": '#include "x.h"\n',                          # one program includes another
@@ -237,6 +241,8 @@ def self_test():
         "xlate/v.cpp:1: immintrin.h outside xlate/simd/",
         "xlate/v.cpp:2: a compiler's own spelling; name it in xlate/simd/portability.h",
         "xlate/coder.cpp:2: ends the program itself; report instead, and let the flow call "
+        "zt::end_program",
+        "common/end_win32.cpp:1: ends the program itself; report instead, and let the flow call "
         "zt::end_program",
     ])
     with tempfile.TemporaryDirectory() as root:
