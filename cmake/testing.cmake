@@ -1,8 +1,29 @@
 # The tests, built when BUILD_TESTING is on (CTest's switch, on by default;
 # include(CTest) in the top CMakeLists.txt). Without them the programs need
 # only a C++20 compiler and CMake: GoogleTest and python3 are for the tests.
+# A cross-build (Windows, cmake/mingw-w64-x86_64.cmake) builds GoogleTest
+# from its sources (Debian: googletest, in /usr/src/googletest) with the same
+# compiler; its tests run through CMAKE_CROSSCOMPILING_EMULATOR (Wine).
+set(ZT_GTEST_SOURCE_DIR /usr/src/googletest
+    CACHE PATH "GoogleTest's sources, built with the suite when cross-compiling")
+if(BUILD_TESTING AND CMAKE_CROSSCOMPILING AND NOT TARGET GTest::gtest)
+  if(NOT EXISTS ${ZT_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest's sources not found in ${ZT_GTEST_SOURCE_DIR} (Debian: "
+                        "googletest), or configure with -DBUILD_TESTING=OFF to build the programs alone")
+  endif()
+  set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${ZT_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  target_compile_options(gtest PRIVATE -w)
+  target_compile_options(gtest_main PRIVATE -w)
+  # GoogleTest's own build names them GTest::gtest and GTest::gtest_main.
+  set(GTest_FOUND TRUE)
+endif()
 if(BUILD_TESTING)
-  find_package(GTest)
+  if(NOT GTest_FOUND)
+    find_package(GTest)
+  endif()
   if(NOT GTest_FOUND)
     message(FATAL_ERROR "GoogleTest not found: install it (Debian: libgtest-dev), "
                         "or configure with -DBUILD_TESTING=OFF to build the programs alone")

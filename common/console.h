@@ -15,10 +15,13 @@ namespace zt {
 // closed, so that no file the program opens takes the place of the console
 // (an input read as the answers, console text written into an output). Called
 // first in every main; a closed standard input is then end of input. False
-// when /dev/null cannot be opened: the program must then do nothing.
+// when /dev/null cannot be opened: the program must then do nothing. Where
+// the system has a text mode (Windows), the three are put in binary mode, so
+// that every byte goes through as written.
 [[nodiscard]] bool keep_standard_descriptors();
 
-// Writes a console text; "\r\n" becomes "\n", and a line end flushes.
+// Writes a console text; "\r\n" becomes "\n" (on a Windows console "\r\n",
+// as it expects), and a line end flushes.
 void say(std::string_view text);
 // Writes the text, then a line end.
 void say_line(std::string_view text);
@@ -64,6 +67,13 @@ struct TerminalSize {
   std::uint16_t rows = 0;
 };
 std::optional<TerminalSize> stdout_terminal_size();
+
+// Makes the terminal on standard output show the VT100's escape sequences
+// (colours, cursor moves) and the characters of the user's locale until the
+// program ends; false where it cannot, and text is then written plain. A
+// POSIX terminal always can; a Windows console turns on its virtual-terminal
+// processing and takes UTF-8, both given back on every way out.
+bool enable_terminal_sequences();
 
 // Takes the character type of the user's locale from the environment; true
 // when its character set is UTF-8.

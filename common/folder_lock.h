@@ -3,6 +3,7 @@
 // second run waits there, then does its whole job.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -21,7 +22,9 @@ class FolderLock {
   FolderLock& operator=(const FolderLock&) = delete;
 
  private:
-  std::vector<int> fds_;
+  // What holds each folder's turn: a descriptor of the folder (POSIX), a
+  // mutex named after it (Windows).
+  std::vector<std::intptr_t> held_;
 };
 
 }  // namespace zt

@@ -64,7 +64,7 @@ FolderLock::FolderLock(std::initializer_list<const OutputFile*> files) {
       result = flock(folder.fd, LOCK_EX);
     } while (result != 0 && errno == EINTR);
     if (result != 0) turn_held = false;
-    fds_.push_back(folder.fd);
+    held_.push_back(folder.fd);
   }
   // With the turn held no other run is putting files in place here: the
   // temporaries a killed run left can go.
@@ -74,7 +74,7 @@ FolderLock::FolderLock(std::initializer_list<const OutputFile*> files) {
 }
 
 FolderLock::~FolderLock() {
-  for (int fd : fds_) close(fd);
+  for (const std::intptr_t fd : held_) close(static_cast<int>(fd));
 }
 
 }  // namespace zt

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.h"
 #include "banner.h"
 #include "console.h"
 #include "exit_codes.h"
@@ -103,6 +104,9 @@ int run(const std::string& table_name, const std::string& dictionary_name) {
 
 int main(int argc, char** argv) {
   if (!zt::keep_standard_descriptors()) return zt::kExitFailed;
+  zt::Arguments arguments(argc, argv);
+  argc = arguments.count();
+  argv = arguments.values();
   if (const auto code = zt::answer_help_or_version(argc, argv, imtab2::kProgramInfo)) return *code;
   if (argc > 1 && std::string_view(argv[1]) == "-q") return imtab2::run_quiet(argc, argv);
   zt::opening_sequence({std::string("IMTAB2.EXE Version 1.2 -- ") + std::string(zt::kMakerNotice),

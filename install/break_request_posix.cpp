@@ -43,13 +43,6 @@ void c_break(int) {
 
 }  // namespace
 
-std::string break_output(OutputMode mode) {
-  if (mode == OutputMode::Plain) return std::string(kBreakMessage) + "\n";
-  // The message line keeps the terminal's own colours, in its own character
-  // set; then the bell.
-  return std::string("\x1b(B\x1b[0m\x1b[24;1H") + kBreakMessage + "\a";
-}
-
 void hook_break_request(OutputMode mode) {
   const std::string bytes = break_output(mode);
   break_length = std::min(bytes.size(), sizeof break_bytes);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "answer_word.h"
+#include "arguments.h"
 #include "break_request.h"
 #include "console.h"
 #include "exit_codes.h"
@@ -48,8 +49,11 @@ void to_stdout(std::string_view bytes) {
 
 int main(int argc, char** argv) {
   if (!zt::keep_standard_descriptors()) return zt::kExitFailed;
+  zt::Arguments arguments(argc, argv);
+  argc = arguments.count();
+  argv = arguments.values();
   if (const auto code = zt::answer_help_or_version(argc, argv, install::kProgramInfo)) return *code;
-  const bool on_terminal = zt::stdout_is_terminal();
+  const bool on_terminal = zt::stdout_is_terminal() && zt::enable_terminal_sequences();
   const auto mode = on_terminal ? install::OutputMode::Terminal : install::OutputMode::Plain;
   zt::TerminalSize size{};
   if (on_terminal && terminal_too_small(size)) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "arguments.h"
 #include "banner.h"
 #include "coder_pump.h"
 #include "command_line_form.h"
@@ -228,6 +229,9 @@ std::string old_pieces_line(const std::string& stem, const std::vector<std::uint
 
 int main(int argc, char** argv) {
   if (!zt::keep_standard_descriptors()) return zt::kExitFailed;
+  zt::Arguments arguments(argc, argv);
+  argc = arguments.count();
+  argv = arguments.values();
   if (const auto code = zt::answer_help_or_version(argc, argv, xlate::kProgramInfo)) return *code;
   if (argc > 1 && xlate::starts_command_line_form(argv[1]))
     return xlate::run_command_line_form(argc, argv);
