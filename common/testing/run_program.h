@@ -36,6 +36,17 @@ struct RunResult {
 //   if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root ...";
 bool can_run_as_another_user();
 
+// True on Windows, where names are UTF-16 and compared without case, and a
+// test that needs POSIX names (raw bytes, symbolic links, case) or a POSIX
+// tool skips with its reason:
+//   if (zt::testing::on_windows()) GTEST_SKIP() << "Windows names ...";
+bool on_windows();
+
+// A name held as the suite holds names (UTF-8 on Windows, bytes on POSIX) as
+// a path of this system, and back.
+std::filesystem::path as_path(std::string_view name);
+std::string as_name(const std::filesystem::path& path);
+
 // The path of a built program of the suite (build/bin/NAME, NAME.exe on
 // Windows).
 std::string program(std::string_view name);
@@ -60,7 +71,7 @@ class Scratch {
   Scratch& operator=(const Scratch&) = delete;
 
   const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path path(std::string_view name) const { return dir_ / name; }
+  std::filesystem::path path(std::string_view name) const { return dir_ / as_path(name); }
   void write(std::string_view name, std::string_view bytes) const;
   // nullopt when there is no such file.
   std::optional<std::string> read(std::string_view name) const;
