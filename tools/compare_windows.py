@@ -131,10 +131,22 @@ def inputs():
 # --- the cases -------------------------------------------------------------
 
 class Case:
-    """Runs in one folder, one after the other: (program, args, stdin, env)."""
+    """Runs in one folder, one after the other: (program, args, stdin, env).
+    names: how the arguments holding "/" are spelled on Windows: as they are,
+    "backslash" (each "/" a "\\") or "drive" (the whole path from the drive
+    letter, as the Linux run has it from "/"); what the programs print is
+    compared with the names spelled back."""
 
-    def __init__(self, name, files, runs):
-        self.name, self.files, self.runs = name, files, runs
+    def __init__(self, name, files, runs, names=None):
+        self.name, self.files, self.runs, self.names = name, files, runs, names
+
+    def spelled(self, arg, folder, windows):
+        if "/" not in arg or self.names is None:
+            return arg
+        if self.names == "drive":
+            full = str(folder / arg)
+            return "Z:" + full.replace("/", "\\") if windows else full
+        return arg.replace("/", "\\") if windows else arg
 
 
 def xlate_cases(files):
@@ -157,6 +169,19 @@ def xlate_cases(files):
     cases.append(Case("XLATE names asked, then the menu", {"news.gb": files["news.gb"]},
                       [("XLATE", [], "news.gb\nnews.gb\nnews.gb\nnews.hz\n1\n", {})]))
     cases.append(Case("XLATE usage", {}, [("XLATE", ["a"], "", {})]))
+    for names in ("backslash", "drive"):
+        in_sub = {"sub/news.gb": files["news.gb"], "sub/big.gb": files["big.gb"]}
+        for entry in (1, 2):
+            cases.append(Case(f"XLATE names written {names}, entry {entry}, then over it answered y",
+                              in_sub,
+                              [("XLATE", ["sub/news.gb", "sub/out.txt"], f"{entry}\n", {}),
+                               ("XLATE", ["sub/news.gb", "sub/out.txt"], f"y\n{entry}\n", {})],
+                              names))
+        cases.append(Case(f"XLATE the same file, names written {names}", in_sub,
+                          [("XLATE", ["sub/news.gb", "sub/../sub/news.gb"], "", {})], names))
+        cases.append(Case(f"XLATE cut, names written {names}", in_sub,
+                          [("XLATE", ["sub/big.gb", "sub/part.txt"], "4\n", {}),
+                           ("XLATE", ["sub/big.gb", "sub/part.txt"], "y\n4\nn\n", {})], names))
 
     kinds_in = {"hz": "big.hz", "gb": "big.gb", "big5": "big.b5", "ztx": "big.ztx"}
     for source, text in kinds_in.items():
@@ -224,21 +249,34 @@ def snapshot(folder):
     return files
 
 
-def run_case(case, command_of, scratch):
+def run_case(case, command_of, scratch, windows):
     folder = Path(tempfile.mkdtemp(dir=scratch))
     try:
         for name, data in case.files.items():
+            (folder / name).parent.mkdir(parents=True, exist_ok=True)
             (folder / name).write_bytes(data)
         seen = []
         for program, args, stdin, env in case.runs:
             data = stdin.encode("latin-1") if isinstance(stdin, str) else stdin
+            spelled = [case.spelled(arg, folder, windows) for arg in args]
             try:
-                done = subprocess.run(command_of(program) + args, input=data, cwd=folder,
+                done = subprocess.run(command_of(program) + spelled, input=data, cwd=folder,
                                       capture_output=True, env={**os.environ, **env},
                                       timeout=TIMEOUT_SECONDS)
                 code, out, err = done.returncode, done.stdout, done.stderr
             except subprocess.TimeoutExpired as stopped:
                 code, out, err = "still running", stopped.stdout or b"", stopped.stderr or b""
+            # The names as the case writes them, in what the program printed;
+            # their folders too, for the names a run makes there (the pieces).
+            pairs = set()
+            for arg, given in zip(args, spelled):
+                pairs.add((given, arg))
+                if "/" in arg:
+                    cut = max(given.rfind("/"), given.rfind("\\"))
+                    pairs.add((given[:cut + 1], arg[:arg.rfind("/") + 1]))
+            for given, arg in sorted(pairs, key=lambda pair: -len(pair[0])):
+                out = out.replace(given.encode(), arg.encode())
+                err = err.replace(given.encode(), arg.encode())
             seen.append((code, out, err, snapshot(folder)))
         return seen
     finally:
@@ -293,8 +331,8 @@ def main():
     failures = []
     try:
         def compare(case):
-            return case, describe(case, run_case(case, linux, scratch),
-                                  run_case(case, windows, scratch))
+            return case, describe(case, run_case(case, linux, scratch, False),
+                                  run_case(case, windows, scratch, True))
 
         with concurrent.futures.ThreadPoolExecutor(options.jobs) as pool:
             for case, difference in pool.map(compare, cases):
