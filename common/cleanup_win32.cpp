@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cleanup_win32.h"
+#include "ending_signals_win32.h"
 #include "utf16_win32.h"
 
 namespace zt {
@@ -29,11 +29,6 @@ enum Slot : int { kFree, kClaimed, kHeld };
 std::atomic<int> temp_slots[kSlots];
 std::atomic<RestoreFn> terminal_restore{nullptr};
 std::atomic<bool> hooks_installed{false};
-// Steps that hold every signal, in any thread, and whether a control event is
-// ending the program: the handler's thread runs beside the program's own, so
-// every step that must not be cut in two counts here.
-std::atomic<int> held_steps{0};
-std::atomic<bool> ending{false};
 
 void cleanup_at_exit() {
   run_cleanup();
@@ -50,7 +45,9 @@ BOOL WINAPI on_control_event(DWORD event) {
     default:
       return FALSE;
   }
-  begin_ending();
+  // The steps under way end first, so that none is cut in two; the ones that
+  // would begin wait for the end (HeldSignals).
+  wait_for_held_steps();
   run_cleanup();
   // As a signal's default action: no exit handlers, which could wait on a
   // lock that a thread of the program holds.
@@ -59,16 +56,6 @@ BOOL WINAPI on_control_event(DWORD event) {
 }
 
 }  // namespace
-
-void begin_ending() {
-  // A second event while the first ends the program waits for that end.
-  if (ending.exchange(true)) {
-    for (;;) Sleep(INFINITE);
-  }
-  // The steps under way end first, so that none is cut in two; the ones that
-  // would begin wait for the end (HeldSignals).
-  while (held_steps.load() > 0) Sleep(1);
-}
 
 void run_cleanup() {
   for (int i = 0; i < kSlots; ++i) {
@@ -100,24 +87,6 @@ int register_temporary(const char* path) {
 void release_temporary(int slot) {
   if (slot >= 0 && slot < kSlots) temp_slots[slot].store(kFree);
 }
-
-// Every: a step the handler waits for. SentEnding holds nothing here: the
-// events never interrupt a thread of the program, they come on their own.
-HeldSignals::HeldSignals(Which which) : every_(which == Which::Every), old_{} {
-  if (!every_) return;
-  held_steps.fetch_add(1);
-  if (ending.load()) {
-    // A control event is ending the program: this step never begins.
-    held_steps.fetch_sub(1);
-    for (;;) Sleep(INFINITE);
-  }
-}
-
-HeldSignals::~HeldSignals() {
-  if (every_) held_steps.fetch_sub(1);
-}
-
-void take_sent_ending_signals() {}
 
 void set_terminal_restore(RestoreFn fn) {
   install_cleanup_hooks();

@@ -1,7 +1,8 @@
 // Files as bytes: a buffered reader, and a checked writer that either writes
 // in place or builds a new file beside the old one and renames it over the
 // name only when complete, so a run that stops never loses what was there.
-// Several replacements can be put in place as one change (put_in_place).
+// Several replacements are put in place as one change by put_in_place
+// (replace.h).
 //
 // A name is resolved as the writer resolves it: symbolic links are followed,
 // dangling ones too, and a loop (or a chain longer than the system follows)
@@ -105,12 +106,6 @@ class OutputFile {
  public:
   enum class Mode {
     Replace,  // write a new file beside it; commit() or put_in_place() renames it over the name
-    // Replace, for a converter's output: a name where no file is yet is
-    // made an empty file at once (exclusively: a file that has appeared
-    // there meanwhile is reported by OpenedOutput::exists, and nothing is
-    // opened), and the new file is later renamed over that empty one. A new
-    // file is not synced, as cp leaves one; a replaced one is.
-    CreateOrReplace,
     // Replace, except that a name where no file is yet is made at once
     // (exclusively) and written in place, unsynced: it is removed again if
     // it is dropped before it is put in place or the program is ended by a
@@ -129,7 +124,7 @@ class OutputFile {
   // compares the file it replaces, here and again just before its rename.
   // Nothing is created or truncated when it is refused. For example, a
   // converter that asked whether to overwrite and may have waited there:
-  //   auto out = OutputFile::create_apart_from(name, Mode::CreateOrReplace, *in);
+  //   auto out = OutputFile::create_apart_from(name, Mode::Replace, *in);
   //   if (out.is_input) ...its one-file-under-two-names refusal...
   //   if (!out.file) ...its cannot-create message...
   static OpenedOutput create_apart_from(const std::string& path, Mode mode, const InputFile& input);
@@ -162,9 +157,19 @@ class OutputFile {
   // The folder the file is written in (as the writer reaches it: links
   // followed).
   const std::string& folder() const { return folder_; }
-  // Mode::CreateOrReplace: a file was under the name when it was opened (the
-  // new one replaces it), rather than a name this open made an empty file.
-  bool replaces_a_file() const { return durable_; }
+  // A file was under the name when it was opened (the new one replaces it),
+  // rather than no file at all.
+  bool replaces_a_file() const { return replaces_; }
+  // What make_target_empty() did.
+  enum class Emptied { Made, Appeared, Failed };
+  // A replacement of a name where no file was when it was opened
+  // (!replaces_a_file()): makes that name an empty file now, exclusively, so
+  // that the name is there while the new file is written, and stays there,
+  // empty, if the new file is dropped. Such a new file is not synced, as cp
+  // leaves a new file. Appeared: a file has appeared under the name
+  // meanwhile and nothing is made (this replacement, made for a new name, is
+  // then to be opened again); Failed: the name cannot be made.
+  Emptied make_target_empty();
   // Removes the temporaries of this replacement's target name that a run
   // killed outright left beside it (".NAME.XXXXXX": regular files that no
   // running program holds). Only for a run that holds the folder's turn
@@ -211,6 +216,7 @@ class OutputFile {
   int cleanup_slot_ = -1;  // of the temporary, or of made_
   std::string made_;       // NewOrReplace: the name this open created, until it is put in place
   bool durable_ = true;    // a replacement synced, and its folder after its rename
+  bool replaces_ = true;   // a file was under the name when it was opened
   // The open input (device, inode) that the replaced file must not be.
   std::optional<FileId> apart_from_;
 };
@@ -218,21 +224,7 @@ class OutputFile {
 struct OpenedOutput {
   std::optional<OutputFile> file;  // empty when refused
   bool is_input = false;           // refused because the name leads to the input
-  bool exists = false;  // Mode::CreateOrReplace: refused because a file has appeared there
 };
-
-// Puts finished replacements in place as one change: each is renamed over
-// its target while the signals that would end the program are held; if one
-// cannot be, those already in place are taken back, so either every target
-// holds its new file or every target its old one. Each folder is then synced,
-// so a power loss cannot bring an old file back; a folder that cannot be
-// synced takes the change back too. False (and *failed set to the index of
-// the file at fault) on failure, and no replacement is left beside its
-// target. Files written in place are passed over. (Where two names cannot be
-// exchanged, the old file is kept under a second name, a hard link, until the
-// end; a file system that has neither cannot take back an old file that a
-// rename replaced.)
-bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed = nullptr);
 
 // True when both names lead to one existing file (links, "./a" and "a"), or,
 // when neither exists yet, to the same place as the writer resolves them

@@ -4,6 +4,7 @@
 
 #include "folder_lock.h"
 #include "registry_name.h"
+#include "replace.h"
 
 namespace imtab1 {
 

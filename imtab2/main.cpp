@@ -20,6 +20,7 @@
 #include "program_end.h"
 #include "quiet_form.h"
 #include "registry_name.h"
+#include "replace.h"
 
 namespace imtab2 {
 namespace {

@@ -10,6 +10,7 @@
 #include "folder_lock.h"
 #include "phrase_dictionary.h"
 #include "registry_name.h"
+#include "replace.h"
 
 namespace imtab2 {
 namespace {

@@ -60,22 +60,30 @@ XLATE_HOUSE = {
 }
 
 # The only files of the programs and common/ that end a program themselves:
-# the suite's way out, and the installer's break request (a signal handler,
-# which must leave with _exit).
-WAYS_OUT = {"common/program_end.cpp", "install/break_request_posix.cpp"}
+# the suite's way out, the installer's break request (a signal handler, which
+# must leave with _exit; on Windows a console control handler) and Windows'
+# cleanup handler, which ends the program as an unhandled Ctrl-C does.
+WAYS_OUT = {"common/program_end.cpp", "install/break_request_posix.cpp",
+            "install/break_request_win32.cpp", "common/cleanup_win32.cpp"}
 # The operating system's own headers: only a system's implementation file
 # (NAME_posix.cpp, NAME_linux.cpp, ...) of the programs and common/ includes
 # one, so that another system is one more such file and no caller changes.
 SYSTEM_HEADER = re.compile(r"^(?:sys/.*|unistd\.h|fcntl\.h|signal\.h|pthread\.h|sched\.h|termios\.h"
                            r"|poll\.h|langinfo\.h|dirent\.h|pty\.h|pwd\.h|dlfcn\.h|windows\.h)$")
 SYSTEM_FILE = re.compile(r"_(?:posix|linux|win32)\.(?:cpp|h)$")
+# A system's own header of common/ (files_posix.h: what that system's files
+# share) is included only by that system's files, so that the portable files
+# and the other systems' files never lean on it. Linux is a POSIX system.
+SYSTEM_OF = re.compile(r"_(posix|linux|win32)\.(?:cpp|h)$")
+SYSTEMS_INCLUDING = {"posix": ("posix", "linux"), "linux": ("linux",), "win32": ("win32",)}
 # The processor's instructions are used only in the processor seam, and the
 # compiler's own spellings only in its portability header.
 PROCESSOR_SEAM = "xlate/simd"
 INTRINSICS = re.compile(r"^(?:\w*intrin\.h|arm_neon\.h|arm_sve\.h)$")
 PORTABILITY = "xlate/simd/portability.h"
 COMPILER_SPELLING = re.compile(r"__attribute__|__builtin_|\[\[gnu::|__restrict|__declspec")
-EXIT_CALL = re.compile(r"\b(?:std::)?(?:exit|_exit|_Exit|quick_exit)\s*\(")
+EXIT_CALL = re.compile(r"\b(?:std::)?(?:exit|_exit|_Exit|quick_exit|ExitProcess|TerminateProcess)"
+                       r"\s*\(")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 CPP = re.compile(r"\.(?:cpp|h|cc|hh|hpp|cxx)$")
 
@@ -119,6 +127,23 @@ def code_lines(path):
             yield number, line.split("//", 1)[0]
 
 
+def is_test_file(path):
+    """Tests, fuzz targets, test helpers and tools: not held to the system rules."""
+    top = path.split("/", 1)[0]
+    return ("/tests/" in path or "/fuzz/" in path or path.startswith("common/testing/")
+            or top not in PROGRAMS + ("common",))
+
+
+def includes_its_system(path, target):
+    """Whether a file may include the target as far as systems go: a system's
+    header only from that system's files."""
+    header = SYSTEM_OF.search(target)
+    if not header or not target.endswith(".h"):
+        return True
+    own = SYSTEM_OF.search(path)
+    return own is not None and own.group(1) in SYSTEMS_INCLUDING[header.group(1)]
+
+
 def breaches(root):
     files = tracked_files(root)
     known = set(files)
@@ -141,12 +166,14 @@ def breaches(root):
                     found.append(f"{path}:{number}: {folder}/ may not include {target}")
                 elif INTRINSICS.match(m.group(2)) and folder != PROCESSOR_SEAM:
                     found.append(f"{path}:{number}: {m.group(2)} outside {PROCESSOR_SEAM}/")
+                elif (isinstance(target, str) and not is_test_file(path)
+                      and not includes_its_system(path, target)):
+                    found.append(f"{path}:{number}: {target} is a system's own header; only "
+                                 "that system's files may include it")
             if path != PORTABILITY and COMPILER_SPELLING.search(line):
                 found.append(f"{path}:{number}: a compiler's own spelling; "
                              f"name it in {PORTABILITY}")
-            top = path.split("/", 1)[0]
-            quiet = ("/tests/" in path or "/fuzz/" in path or path.startswith("common/testing/")
-                     or top not in PROGRAMS + ("common",))
+            quiet = is_test_file(path)
             if (m and m.group(1) == "<" and SYSTEM_HEADER.match(m.group(2)) and not quiet
                     and "/bench/" not in path and not SYSTEM_FILE.search(path)):
                 found.append(f"{path}:{number}: <{m.group(2)}> is the system's own; only a "
@@ -172,6 +199,7 @@ def self_test():
         "xlate/simd/sse.cpp": "#include <emmintrin.h>\n",
         "xlate/v.cpp": "#include <immintrin.h>\n[[gnu::cold]] void v();\n",  # outside the seams
         "xlate/coder.cpp": "// std::exit( in a comment\nvoid g() { exit(2); }\n",  # exits
+        "common/end_win32.cpp": "void e() { TerminateProcess(self, 1); }\n",  # and so
         "xlate/tests/x_test.cpp": '#include "x.h"\n#include "testing/t.h"\n'
                                   "void h() { std::exit(0); }\n",
         "imtab1/i.cpp": '#include "x.h"\n',                          # one program includes another
@@ -181,7 +209,12 @@ def self_test():
         "common/os.h": "#include <signal.h>\n",                      # a system header in a header
         "common/os.cpp": "#include <cstdio>\n#include <sys/stat.h>\n",  # and in a portable file
         "common/os_posix.cpp": "#include <unistd.h>\n#include <sys/stat.h>\n",
-        "common/os_linux.cpp": "#include <fcntl.h>\n",
+        "common/os_linux.cpp": "#include <fcntl.h>\n#include \"os_posix.h\"\n",
+        "common/os_posix.h": "#include <sys/stat.h>\n",
+        "common/os_win32.h": "",
+        "common/os_win32.cpp": '#include "os_win32.h"\n#include "os_posix.h"\n',  # another system's
+        "common/portable.cpp": '#include "os_posix.h"\n',            # a system's in a portable file
+        "common/tests/os_test.cpp": '#include "os_posix.h"\n',
         "imtab2/t.cpp": "#include <termios.h>\n",                    # a program's own file
         "imtab2/tests/t_test.cpp": "#include <unistd.h>\n",
         "xlate/bench/b.cpp": "#include <pthread.h>\n",
@@ -197,6 +230,10 @@ def self_test():
         "imtab2/t.cpp:1: <termios.h> is the system's own; only a system's file "
         "(NAME_posix.cpp, NAME_linux.cpp) may include it",
         "imtab1/i.cpp:1: imtab1/ may not include xlate/x.h",
+        "common/os_win32.cpp:2: common/os_posix.h is a system's own header; only that "
+        "system's files may include it",
+        "common/portable.cpp:1: common/os_posix.h is a system's own header; only that "
+        "system's files may include it",
         "install/missing.cpp:1: nowhere.h names no file of the tree",
         "tools/gen_gb2big/g.cpp:1: tools/gen_gb2big/ may not include xlate/x.h",
         "xlate/simd/s.h:1: xlate/simd/ may not include xlate/x.h",
@@ -204,6 +241,8 @@ def self_test():
         "xlate/v.cpp:1: immintrin.h outside xlate/simd/",
         "xlate/v.cpp:2: a compiler's own spelling; name it in xlate/simd/portability.h",
         "xlate/coder.cpp:2: ends the program itself; report instead, and let the flow call "
+        "zt::end_program",
+        "common/end_win32.cpp:1: ends the program itself; report instead, and let the flow call "
         "zt::end_program",
     ])
     with tempfile.TemporaryDirectory() as root:

@@ -100,13 +100,21 @@ zt::OpenedOutput open_output(const std::string& name, const InputFile& in) {
     ask_overwrite(name);
     asked = true;
   }
-  zt::OpenedOutput out = OutputFile::create_apart_from(name, OutputFile::Mode::CreateOrReplace, in);
-  if (!asked && out.file && out.file->replaces_a_file()) ask_overwrite(name);
-  if (!out.exists) return out;
-  if (!asked) ask_overwrite(name);
-  out = OutputFile::create_apart_from(name, OutputFile::Mode::CreateOrReplace, in);
-  out.exists = false;  // still changing: a name that cannot be written
-  return out;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    zt::OpenedOutput out = OutputFile::create_apart_from(name, OutputFile::Mode::Replace, in);
+    if (!out.file) return out;
+    if (out.file->replaces_a_file()) {
+      if (!asked) ask_overwrite(name);
+      return out;
+    }
+    const OutputFile::Emptied made = out.file->make_target_empty();
+    if (made == OutputFile::Emptied::Made) return out;
+    if (made == OutputFile::Emptied::Failed) return {};
+    out.file.reset();  // made for a new name: opened again for the file there
+    if (!asked) ask_overwrite(name);
+    asked = true;
+  }
+  return {};  // still changing the second time: a name that cannot be written
 }
 
 // Opens the input, asks before an existing output is replaced, and opens the

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "ending_signals.h"
 #include "testing/in_child.h"
 #include "testing/run_program.h"
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cleanup.h"
+#include "replace.h"
 #include "testing/in_child.h"
 #include "testing/run_program.h"
 
@@ -115,8 +116,7 @@ TEST(IoBuffer, StartsOnAPage) {
 // Whatever the mode, an old file that held more and a new name both end
 // with only the new bytes.
 TEST(OutputFile, LeavesOnlyTheNewBytes) {
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
-                    OutputFile::Mode::NewOrReplace}) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::NewOrReplace}) {
     Scratch s;
     s.write("old", "a much longer text than the new one");
     for (const char* name : {"old", "new"}) {
@@ -179,6 +179,52 @@ TEST(OutputFile, ASignalRemovesANewFileNotYetInPlace) {
   EXPECT_EQ(result.exit_code, 128 + SIGTERM);
   EXPECT_EQ(s.names(), (std::vector<std::string>{"done", "old"}));
   EXPECT_EQ(s.read("old"), "old bytes");
+}
+
+// A replacement of a name where no file was makes that name an empty file
+// when asked, which stays empty until the commit and after a drop; links are
+// followed as the writer follows them. A file there already, or one that has
+// appeared since the open, is never made empty.
+TEST(OutputFile, ANewNameIsMadeEmptyUntilItsReplacementIsInPlace) {
+  Scratch s;
+  s.write("old", "old");
+  std::filesystem::create_directory(s.path("real"));
+  std::filesystem::create_symlink("real/none", s.path("dangling"));
+  for (const char* name : {"new", "dangling"}) {
+    auto out = OutputFile::create(s.path(name), OutputFile::Mode::Replace);
+    ASSERT_TRUE(out) << name;
+    EXPECT_FALSE(out->replaces_a_file()) << name;
+    ASSERT_EQ(out->make_target_empty(), OutputFile::Emptied::Made) << name;
+    out->write(std::string_view("new bytes"));
+    EXPECT_EQ(s.read(name), "") << name;
+    ASSERT_TRUE(out->commit()) << name;
+    EXPECT_EQ(s.read(name), "new bytes") << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(s.path("dangling")));
+  {
+    auto dropped = OutputFile::create(s.path("dropped"), OutputFile::Mode::Replace);
+    ASSERT_TRUE(dropped);
+    ASSERT_EQ(dropped->make_target_empty(), OutputFile::Emptied::Made);
+    dropped->write(std::string_view("never in place"));
+  }
+  EXPECT_EQ(s.read("dropped"), "");
+  {
+    auto replacing = OutputFile::create(s.path("old"), OutputFile::Mode::Replace);
+    ASSERT_TRUE(replacing);
+    EXPECT_TRUE(replacing->replaces_a_file());
+    EXPECT_EQ(replacing->make_target_empty(), OutputFile::Emptied::Failed);
+  }
+  {
+    auto late = OutputFile::create(s.path("late"), OutputFile::Mode::Replace);
+    ASSERT_TRUE(late);
+    s.write("late", "appeared");
+    EXPECT_EQ(late->make_target_empty(), OutputFile::Emptied::Appeared);
+  }
+  EXPECT_EQ(s.read("late"), "appeared");
+  EXPECT_EQ(s.read("old"), "old");
+  EXPECT_EQ(s.names(),
+            (std::vector<std::string>{"dangling", "dropped", "late", "new", "old", "real"}));
+  EXPECT_EQ(s.read("real/none"), "new bytes");
 }
 
 // A write through the buffer keeps the order of what was buffered before it,
@@ -298,8 +344,7 @@ TEST(OutputFile, KeepsTheModeOfTheFileItReplaces) {
 }
 
 TEST(OutputFile, ASymbolicLinkIsFollowedAndStays) {
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
-                    OutputFile::Mode::NewOrReplace}) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::NewOrReplace}) {
     Scratch s;
     std::filesystem::create_directory(s.path("real"));
     s.write("real/dict", "old");
@@ -318,8 +363,7 @@ TEST(OutputFile, ASymbolicLinkIsFollowedAndStays) {
 }
 
 TEST(OutputFile, ADeviceIsWrittenInPlaceAndAFullDiskIsReported) {
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
-                    OutputFile::Mode::NewOrReplace}) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::NewOrReplace}) {
     auto out = OutputFile::create("/dev/full", mode);
     ASSERT_TRUE(out);
     out->write(std::string_view("x"));
@@ -329,8 +373,7 @@ TEST(OutputFile, ADeviceIsWrittenInPlaceAndAFullDiskIsReported) {
 
 TEST(OutputFile, ADirectoryCannotBeAnOutput) {
   Scratch s;
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
-                    OutputFile::Mode::NewOrReplace})
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::NewOrReplace})
     EXPECT_FALSE(OutputFile::create(s.dir().string(), mode));
 }
 
@@ -343,7 +386,6 @@ TEST(OutputFile, ReadOnlyFileIsRefusedForAnOrdinaryUser) {
   const auto result = zt::testing::in_child([&] {
     if (setuid(65534) != 0) std::exit(3);
     const bool refused = !OutputFile::create(s.path("dict"), OutputFile::Mode::Replace) &&
-                         !OutputFile::create(s.path("dict"), OutputFile::Mode::CreateOrReplace) &&
                          !OutputFile::create(s.path("dict"), OutputFile::Mode::NewOrReplace);
     std::exit(refused ? 0 : 4);
   });
@@ -385,8 +427,7 @@ TEST(SameFile, ComparesNamesAsTheWriterResolvesThem) {
 // anything is truncated or created: a name changed since it was checked
 // cannot empty the input.
 TEST(OutputFile, ANameThatLeadsToTheOpenInputIsRefusedUntouched) {
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
-                    OutputFile::Mode::NewOrReplace}) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::NewOrReplace}) {
     Scratch s;
     s.write("in", "input");
     auto in = InputFile::open(s.path("in"), InputFile::Access::Stream);
@@ -429,8 +470,7 @@ TEST(OutputFile, ALinkLoopCannotBeWritten) {
   std::filesystem::create_symlink("self", s.path("self"));
   std::filesystem::create_symlink("b", s.path("a"));
   std::filesystem::create_symlink("a", s.path("b"));
-  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
-                    OutputFile::Mode::NewOrReplace}) {
+  for (auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::NewOrReplace}) {
     for (const char* name : {"self", "a", "self/x"}) {
       EXPECT_FALSE(OutputFile::create(s.path(name), mode)) << name;
     }

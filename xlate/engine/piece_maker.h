@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cleanup.h"
+#include "ending_signals.h"
 #include "files.h"
 #include "os/threads.h"
 

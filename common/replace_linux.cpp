@@ -1,7 +1,6 @@
-// The calls of the files code that only Linux has.
+// Exchanging two names, which only Linux does in one step.
 #include <fcntl.h>
 #include <stdio.h>
-#include <unistd.h>
 
 #include "files_posix.h"
 
@@ -9,10 +8,6 @@ namespace zt {
 
 bool swap_names(const std::string& a, const std::string& b) {
   return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
-}
-
-bool sync_file_system_of(int fd) {
-  return syncfs(fd) == 0;
 }
 
 }  // namespace zt

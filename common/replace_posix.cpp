@@ -1,0 +1,181 @@
+// Replacements put in place: exchanging names where the system can, a second
+// name for the old file where it cannot, and taking a change back.
+#include "replace.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "cleanup.h"
+#include "ending_signals.h"
+#include "files_posix.h"
+#include "temporaries.h"
+
+namespace zt {
+namespace {
+
+// Whether this run may remove a name of that file from the folder: in a
+// sticky folder only the file's owner, the folder's or root may.
+bool may_remove(const std::string& folder, const struct stat& file) {
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0) return false;
+  const uid_t self = geteuid();
+  return !(st.st_mode & S_ISVTX) || self == 0 || file.st_uid == self || st.st_uid == self;
+}
+
+}  // namespace
+
+bool OutputFile::commit() {
+  OutputFile* self = this;
+  return finish() && put_in_place(std::span(&self, 1));
+}
+
+OutputFile::Placed OutputFile::exchange_names() {
+  // The name may have been changed to lead to the input since the file was
+  // started: the input is never what a replacement is renamed over.
+  if (apart_from_ && leads_to(target_, apart_from_)) return Placed::Refused;
+  // Exchanging the names keeps the old file (now under the temporary's name)
+  // until every file of the change is in place, so a later failure can put it
+  // back.
+  if (swap_names(temporary_, target_)) {
+    struct stat old {};
+    if (lstat(temporary_.c_str(), &old) == 0 && S_ISDIR(old.st_mode)) {
+      // A folder took the name meanwhile: a rename would have been refused.
+      take_back(Placed::Exchanged);
+      return Placed::Refused;
+    }
+    return Placed::Exchanged;
+  }
+  return Placed::Failed;  // errno says why
+}
+
+// Where the names cannot be exchanged, the old file gets a second name (a
+// hard link beside it, of a temporary's form, so that a run killed meanwhile
+// leaves only a leftover to clear) before the change's first rename.
+void OutputFile::keep_old_file() {
+  struct stat old {};
+  had_old_ = !(lstat(target_.c_str(), &old) != 0 && errno == ENOENT);
+  if (!had_old_ || !S_ISREG(old.st_mode) || !may_remove(folder_, old) || !kept_.empty()) return;
+  const std::string prefix = folder_ + "/" + temporary_prefix(base_of(target_));
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    std::string name = prefix + std::string(kUniqueChars, 'X');
+    const int reserved = mkostemp(name.data(), O_CLOEXEC);
+    if (reserved < 0) return;
+    ::close(reserved);
+    unlink(name.c_str());  // the link takes the name just made
+    if (link(target_.c_str(), name.c_str()) == 0) {
+      kept_ = std::move(name);
+      return;
+    }
+    if (errno != EEXIST) return;
+  }
+}
+
+OutputFile::Placed OutputFile::rename_over() {
+  if (rename(temporary_.c_str(), target_.c_str()) != 0) return Placed::Failed;
+  if (!kept_.empty()) return Placed::Kept;
+  return had_old_ ? Placed::Replaced : Placed::Created;
+}
+
+void OutputFile::take_back(Placed how) {
+  if (how == Placed::Exchanged) {
+    swap_names(temporary_, target_);
+    return;
+  }
+  // The old file's second name goes back over the target. (If even that
+  // fails, the second name is left as it is: it is the old file's only one.)
+  if (how == Placed::Kept) {
+    rename(kept_.c_str(), target_.c_str());
+    kept_.clear();
+    return;
+  }
+  // A new name is taken back; a file system that can neither exchange names
+  // nor give a file a second name has lost the old file of a Replaced
+  // target, which nothing can take back.
+  if (how == Placed::Created) rename(target_.c_str(), temporary_.c_str());
+}
+
+bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed) {
+  auto fail = [&](std::size_t index) {
+    if (failed) *failed = index;
+    for (OutputFile* file : files) file->discard();
+    return false;
+  };
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!files[i]->finished_) return fail(i);
+    for (std::size_t j = 0; j < i; ++j) {
+      // Two replacements of one file would leave one of them lost.
+      if (!files[i]->temporary_.empty() && !files[j]->temporary_.empty() &&
+          same_place(files[i]->target_, files[j]->target_))
+        return fail(i);
+    }
+  }
+  // The renames, with the ending signals held (files written in place have
+  // none: a piece of a cut file, say).
+  std::optional<HeldSignals> held;
+  if (std::any_of(files.begin(), files.end(),
+                  [](const OutputFile* f) { return !f->temporary_.empty(); }))
+    held.emplace();
+  std::vector<OutputFile::Placed> placed(files.size(), OutputFile::Placed::Failed);
+  const auto take_back_before = [&](std::size_t end) {
+    for (std::size_t j = end; j-- > 0;) {
+      if (!files[j]->temporary_.empty()) files[j]->take_back(placed[j]);
+    }
+  };
+  bool kept = false;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (files[i]->temporary_.empty()) continue;  // written in place
+    placed[i] = files[i]->exchange_names();
+    if (placed[i] == OutputFile::Placed::Failed) {
+      // A new name (ENOENT) needs no second name. Otherwise the old files get
+      // theirs all at once, so that nothing but the renames themselves comes
+      // between the renames.
+      const std::size_t end = !kept && errno != ENOENT ? files.size() : i + 1;
+      for (std::size_t j = i; j < end; ++j) {
+        if (!files[j]->temporary_.empty()) files[j]->keep_old_file();
+      }
+      kept = kept || end > i + 1;
+      placed[i] = files[i]->rename_over();
+    }
+    if (placed[i] == OutputFile::Placed::Failed || placed[i] == OutputFile::Placed::Refused) {
+      take_back_before(i);
+      return fail(i);
+    }
+  }
+  // Each folder is synced once; one that cannot be takes the change back, as
+  // the old files are still at hand.
+  std::vector<std::string> folders;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const OutputFile& file = *files[i];
+    if (file.temporary_.empty() || !file.durable_ ||
+        std::find(folders.begin(), folders.end(), file.folder_) != folders.end())
+      continue;
+    folders.push_back(file.folder_);
+    if (!sync_folder(file.folder_, file.hold_fd_)) {
+      take_back_before(files.size());
+      return fail(i);
+    }
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    OutputFile* const file = files[i];
+    file->forget_made();
+    if (file->temporary_.empty()) continue;
+    // After an exchange the old file holds the temporary's name.
+    if (placed[i] == OutputFile::Placed::Exchanged) unlink(file->temporary_.c_str());
+    if (!file->kept_.empty()) unlink(std::exchange(file->kept_, std::string()).c_str());
+    release_temporary(file->cleanup_slot_);
+    file->temporary_.clear();
+    if (file->hold_fd_ >= 0) ::close(std::exchange(file->hold_fd_, -1));
+  }
+  return true;
+}
+
+}  // namespace zt
