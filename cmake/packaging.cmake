@@ -1,3 +1,19 @@
+# Windows: a ZIP of one folder, ztsuite-VERSION-win64/, made by `cpack -G ZIP`
+# in the cross-build (README, "Windows"): the four programs, GB2BIG.TAB beside
+# them, the manual pages as text in manual/, the README and the copyright.
+if(WIN32)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME COPYRIGHT.txt)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME ztsuite)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME ztsuite-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 # A Debian package of the suite: `cpack -G DEB` in a Release build (README,
 # "Packaging"). It holds the four programs, GB2BIG.TAB, the manual pages, the
 # copyright file and the changelog; dpkg-shlibdeps computes its dependencies.

@@ -124,20 +124,19 @@ bool StdinReader::fill(int timeout_ms) {
   for (;;) {
     DWORD got = 0;
     SetLastError(ERROR_SUCCESS);
-    const bool read = ReadFile(in, buffer_, wanted, &got, nullptr) != 0;
-    if (read && got > 0) {
+    if (ReadFile(in, buffer_, wanted, &got, nullptr) != 0 && got > 0) {
       pos_ = 0;
       len_ = got;
       return true;
     }
     // Ctrl-C cuts a console's line read short: the control handler is
-    // ending the program meanwhile, and the input has not ended.
+    // ending the program meanwhile, and the input has not ended. Anything
+    // else that reads nothing is the end, as on POSIX: a pipe whose writer is
+    // gone (Wine gives success and no bytes there), a file's end.
     if (source_ == Source::Terminal && GetLastError() == ERROR_OPERATION_ABORTED) {
       Sleep(50);
       continue;
     }
-    // A pipe's writer may write nothing; a pipe ends when the writer is gone.
-    if (source_ == Source::Stream && read) continue;
     end_ = true;
     return false;
   }

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "charcodes.h"
+#include "native_path.h"
 #include "piece_maker.h"
 
 namespace xlate {
@@ -98,14 +99,14 @@ std::vector<std::uint64_t> pieces_there(const std::string& stem, std::uint64_t f
   std::vector<std::uint64_t> there;
   // Where the folder can be listed, only the piece names in it are looked
   // at, not one name for each 50000 bytes of the input.
-  const std::filesystem::path stem_path(stem);
+  const std::filesystem::path stem_path = zt::native_path(stem);
   const std::filesystem::path folder =
       stem_path.has_parent_path() ? stem_path.parent_path() : std::filesystem::path(".");
-  const std::string base = stem_path.filename().string();
+  const std::string base = zt::name_of(stem_path.filename());
   std::error_code error;
   std::filesystem::directory_iterator entry(folder, error);
   for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
-    const auto k = piece_number(base, entry->path().filename().string());
+    const auto k = piece_number(base, zt::name_of(entry->path().filename()));
     if (k && *k >= first && *k <= last) there.push_back(*k);
   }
   if (!error) {
