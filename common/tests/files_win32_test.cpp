@@ -2,6 +2,9 @@
 // Windows users write them, identity, replacing, temporaries and devices.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which they need.
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "files.h"
+#include "replace.h"
 
 namespace {
 
@@ -110,8 +114,7 @@ std::string every_byte() {
 // Bytes, never text: a lone LF stays LF, Ctrl-Z is no end, CR LF stays.
 TEST(WindowsFiles, EveryByteWrittenAndReadUnchanged) {
   Scratch s;
-  for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
-                          OutputFile::Mode::NewOrReplace}) {
+  for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::NewOrReplace}) {
     ASSERT_TRUE(write_file(s.path("bytes"), every_byte(), mode));
     EXPECT_EQ(s.read("bytes"), every_byte());
     auto in = InputFile::open(s.path("bytes"), InputFile::Access::Seekable);
@@ -174,8 +177,7 @@ TEST(WindowsFiles, AnOutputThatIsTheInputIsRefused) {
   auto in = InputFile::open(s.path("in.txt"), InputFile::Access::Seekable);
   ASSERT_TRUE(in);
   for (const char* name : {"IN.TXT", "twin.txt"}) {
-    for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
-                            OutputFile::Mode::NewOrReplace}) {
+    for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::NewOrReplace}) {
       const auto out = OutputFile::create_apart_from(s.path(name), mode, *in);
       EXPECT_TRUE(out.is_input) << name;
       EXPECT_FALSE(out.file) << name;
@@ -253,8 +255,7 @@ TEST(WindowsFiles, DeviceNamesAreWrittenInPlace) {
   fs::current_path(s.root());
   for (const std::string& name :
        std::vector<std::string>{"NUL", "nul", "NUL.txt", s.path("nul.dic"), s.path("Nul")}) {
-    for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::CreateOrReplace,
-                            OutputFile::Mode::NewOrReplace}) {
+    for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::NewOrReplace}) {
       EXPECT_TRUE(write_file(name, "to the device", mode)) << name;
     }
     EXPECT_TRUE(zt::file_exists(name)) << name;
@@ -374,6 +375,77 @@ TEST(WindowsFiles, AttributesOfTheOldFile) {
   EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN));
   EXPECT_EQ(s.names(), (std::vector<std::string>{"hidden.dic", "ro.dic"}));
   SetFileAttributesW((s.root() / "ro.dic").c_str(), FILE_ATTRIBUTE_NORMAL);  // to be removed
+}
+
+// A converter's new output: the name is made empty at once and stays empty
+// if the new file is dropped; a file that appeared meanwhile is reported.
+TEST(WindowsFiles, ANewNameMadeEmptyAtOnce) {
+  Scratch s;
+  auto out = OutputFile::create(s.path("out.txt"), OutputFile::Mode::Replace);
+  ASSERT_TRUE(out);
+  EXPECT_FALSE(out->replaces_a_file());
+  EXPECT_EQ(out->make_target_empty(), OutputFile::Emptied::Made);
+  EXPECT_TRUE(zt::file_exists(s.path("out.txt")));
+  EXPECT_EQ(s.read("out.txt"), "");
+  out->write(std::string_view("converted"));
+  out.reset();
+  EXPECT_EQ(s.names(), std::vector<std::string>{"out.txt"});
+  EXPECT_EQ(s.read("out.txt"), "");
+
+  auto late = OutputFile::create(s.path("late.txt"), OutputFile::Mode::Replace);
+  ASSERT_TRUE(late);
+  s.write("late.txt", "appeared");
+  EXPECT_EQ(late->make_target_empty(), OutputFile::Emptied::Appeared);
+  late.reset();
+  EXPECT_EQ(s.read("late.txt"), "appeared");
+
+  auto made = OutputFile::create(s.path("made.txt"), OutputFile::Mode::Replace);
+  ASSERT_TRUE(made);
+  ASSERT_EQ(made->make_target_empty(), OutputFile::Emptied::Made);
+  made->write(std::string_view("converted"));
+  EXPECT_TRUE(made->commit());
+  EXPECT_EQ(s.read("made.txt"), "converted");
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"late.txt", "made.txt", "out.txt"}));
+}
+
+// The access list of a file, in the system's own notation (SDDL).
+std::wstring access_list_of(const fs::path& path) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+    return L"";
+  LPWSTR text = nullptr;
+  ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1,
+                                                       DACL_SECURITY_INFORMATION, &text, nullptr);
+  std::wstring list = text ? text : L"";
+  LocalFree(text);
+  LocalFree(descriptor);
+  return list;
+}
+
+// A file with an access list of its own keeps it when it is replaced.
+TEST(WindowsFiles, AnAccessListOfItsOwnIsKept) {
+  Scratch s;
+  s.write("own.dic", "old");
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL acl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted));
+  std::wstring path = (s.root() / "own.dic").wstring();
+  ASSERT_EQ(SetNamedSecurityInfoW(path.data(), SE_FILE_OBJECT,
+                                  DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, acl, nullptr),
+            static_cast<DWORD>(ERROR_SUCCESS));
+  LocalFree(descriptor);
+  const std::wstring before = access_list_of(s.root() / "own.dic");
+  ASSERT_NE(before, L"");
+  ASSERT_NE(before, access_list_of(s.root()));
+  ASSERT_TRUE(write_file(s.path("own.dic"), "new"));
+  EXPECT_EQ(s.read("own.dic"), "new");
+  EXPECT_EQ(access_list_of(s.root() / "own.dic"), before);
 }
 
 // A new output name that is dropped before it is put in place goes again.
