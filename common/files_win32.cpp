@@ -54,7 +54,9 @@ std::wstring system_name(const std::string& path) {
     wide = to_utf16(path);
   } else {
     for (const UINT page : {GetConsoleCP(), GetACP()}) {
-      const int n = page == 0 ? 0 : MultiByteToWideChar(page, 0, path.data(), size, nullptr, 0);
+      // (A UTF-8 console's page would only give U+FFFD for such bytes.)
+      if (page == 0 || page == CP_UTF8) continue;
+      const int n = MultiByteToWideChar(page, 0, path.data(), size, nullptr, 0);
       if (n <= 0) continue;
       wide.resize(static_cast<std::size_t>(n));
       MultiByteToWideChar(page, 0, path.data(), size, wide.data(), n);

@@ -246,6 +246,33 @@ TEST(WindowsFiles, NamesAsWindowsUsersWriteThem) {
   EXPECT_EQ(std::distance(fs::directory_iterator(s.root() / "sub"), fs::directory_iterator()), 2);
 }
 
+// A name that is not UTF-8 (typed at a prompt of a console in code page 936
+// or 950) is taken in the console's code page, or without a console in the
+// system's: the file gets the characters that page gives those bytes.
+TEST(WindowsFiles, ANameThatIsNotUtf8IsTakenInTheCodePage) {
+  Scratch s;
+  const UINT console = GetConsoleCP();
+  const UINT page = console != 0 && console != CP_UTF8 ? console : GetACP();
+  if (page == CP_UTF8) {
+    GTEST_SKIP() << "the code page is UTF-8: no name is in another";
+  }
+  const std::string gbk = "\xD6\xD0\xCE\xC4.txt";  // 中文.txt in GBK
+  std::wstring expected(16, L'\0');
+  expected.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(page, 0, gbk.data(), static_cast<int>(gbk.size()), expected.data(), 16)));
+  ASSERT_FALSE(expected.empty());
+  if (page == 936) {
+    EXPECT_EQ(expected, L"\u4E2D\u6587.txt");
+  }
+  const std::string name = utf8_of(s.root()) + "\\" + gbk;
+  ASSERT_TRUE(write_file(name, "code page"));
+  EXPECT_TRUE(zt::file_exists(name));
+  std::ifstream in(s.root() / expected, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+            "code page");
+  EXPECT_EQ(std::distance(fs::directory_iterator(s.root()), fs::directory_iterator()), 1);
+}
+
 // A reserved device name, in any case, folder or extension, is written in
 // place and never replaced: nothing appears beside it. It is no seekable
 // input.
