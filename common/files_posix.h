@@ -9,6 +9,7 @@
 #include <string>
 
 #include "files.h"
+#include "files_system.h"
 
 namespace zt {
 
@@ -32,20 +33,11 @@ std::optional<Resolved> resolve_links(std::string path);
 // Whether the name now leads to the file of that identity.
 bool leads_to(const std::string& path, const std::optional<FileId>& id);
 
-// Whether two names that need not exist name one entry of one folder.
-bool same_place(const std::string& a, const std::string& b);
-
 // A temporary is its run's own once the run holds its lock and the name still
 // leads to it: a run clearing leftovers removes only a temporary whose lock it
 // can take, and it may have taken this one just before. (On a file system
 // without locks nothing is cleared away either.)
 bool hold_as_own(int fd, const std::string& name);
-
-// Makes the renames in a folder durable. A folder that may be written but not
-// read cannot be opened: its whole file system is synced instead, through a
-// file of the change. A file system that cannot sync a folder (EINVAL) has
-// nothing more to give.
-bool sync_folder(const std::string& folder, int file_fd);
 
 // Exchanges the files two names lead to in one step. False (errno says why)
 // where the system or the file system cannot.

@@ -33,11 +33,6 @@ bool may_remove(const std::string& folder, const struct stat& file) {
 
 }  // namespace
 
-bool OutputFile::commit() {
-  OutputFile* self = this;
-  return finish() && put_in_place(std::span(&self, 1));
-}
-
 OutputFile::Placed OutputFile::exchange_names() {
   // The name may have been changed to lead to the input since the file was
   // started: the input is never what a replacement is renamed over.
@@ -102,80 +97,4 @@ void OutputFile::take_back(Placed how) {
   // target, which nothing can take back.
   if (how == Placed::Created) rename(target_.c_str(), temporary_.c_str());
 }
-
-bool put_in_place(std::span<OutputFile* const> files, std::size_t* failed) {
-  auto fail = [&](std::size_t index) {
-    if (failed) *failed = index;
-    for (OutputFile* file : files) file->discard();
-    return false;
-  };
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (!files[i]->finished_) return fail(i);
-    for (std::size_t j = 0; j < i; ++j) {
-      // Two replacements of one file would leave one of them lost.
-      if (!files[i]->temporary_.empty() && !files[j]->temporary_.empty() &&
-          same_place(files[i]->target_, files[j]->target_))
-        return fail(i);
-    }
-  }
-  // The renames, with the ending signals held (files written in place have
-  // none: a piece of a cut file, say).
-  std::optional<HeldSignals> held;
-  if (std::any_of(files.begin(), files.end(),
-                  [](const OutputFile* f) { return !f->temporary_.empty(); }))
-    held.emplace();
-  std::vector<OutputFile::Placed> placed(files.size(), OutputFile::Placed::Failed);
-  const auto take_back_before = [&](std::size_t end) {
-    for (std::size_t j = end; j-- > 0;) {
-      if (!files[j]->temporary_.empty()) files[j]->take_back(placed[j]);
-    }
-  };
-  bool kept = false;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    if (files[i]->temporary_.empty()) continue;  // written in place
-    placed[i] = files[i]->exchange_names();
-    if (placed[i] == OutputFile::Placed::Failed) {
-      // A new name (ENOENT) needs no second name. Otherwise the old files get
-      // theirs all at once, so that nothing but the renames themselves comes
-      // between the renames.
-      const std::size_t end = !kept && errno != ENOENT ? files.size() : i + 1;
-      for (std::size_t j = i; j < end; ++j) {
-        if (!files[j]->temporary_.empty()) files[j]->keep_old_file();
-      }
-      kept = kept || end > i + 1;
-      placed[i] = files[i]->rename_over();
-    }
-    if (placed[i] == OutputFile::Placed::Failed || placed[i] == OutputFile::Placed::Refused) {
-      take_back_before(i);
-      return fail(i);
-    }
-  }
-  // Each folder is synced once; one that cannot be takes the change back, as
-  // the old files are still at hand.
-  std::vector<std::string> folders;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    const OutputFile& file = *files[i];
-    if (file.temporary_.empty() || !file.durable_ ||
-        std::find(folders.begin(), folders.end(), file.folder_) != folders.end())
-      continue;
-    folders.push_back(file.folder_);
-    if (!sync_folder(file.folder_, file.hold_fd_)) {
-      take_back_before(files.size());
-      return fail(i);
-    }
-  }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    OutputFile* const file = files[i];
-    file->forget_made();
-    if (file->temporary_.empty()) continue;
-    // After an exchange the old file holds the temporary's name.
-    if (placed[i] == OutputFile::Placed::Exchanged) unlink(file->temporary_.c_str());
-    if (!file->kept_.empty()) unlink(std::exchange(file->kept_, std::string()).c_str());
-    release_temporary(file->cleanup_slot_);
-    file->temporary_.clear();
-    if (file->hold_fd_ >= 0) ::close(std::exchange(file->hold_fd_, -1));
-  }
-  return true;
-}
-
 }  // namespace zt

@@ -8,6 +8,11 @@
 
 namespace zt {
 
+const bool kSyncsFolders = true;
+
+// A folder that may be written but not read cannot be opened: its whole file
+// system is synced instead, through a file of the change. A file system that
+// cannot sync a folder (EINVAL) has nothing more to give.
 bool sync_folder(const std::string& folder, int file_fd) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {

@@ -34,4 +34,12 @@ command -v man >/dev/null || needed+=(man-db)
 command -v mandoc >/dev/null || needed+=(mandoc)
 command -v dpkg-shlibdeps >/dev/null || needed+=(dpkg-dev)
 command -v lintian >/dev/null || needed+=(lintian)
+# The Windows stage (tools/test_windows.sh): the MinGW-w64 cross compiler,
+# GoogleTest's sources to build with it, and Wine to run what it builds.
+# Installed as root; an ordinary user without them has that stage skipped.
+if [ "$(id -u)" -eq 0 ]; then
+  command -v x86_64-w64-mingw32-g++-posix >/dev/null || needed+=(g++-mingw-w64-x86-64-posix)
+  [ -f /usr/src/googletest/CMakeLists.txt ] || needed+=(googletest)
+  [ -x /usr/lib/wine/wine64 ] || needed+=(wine64)
+fi
 "$(dirname "$0")/install_missing.sh" "for the build, the tests and the checks" "${needed[@]}"

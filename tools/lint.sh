@@ -22,9 +22,9 @@ fi
 
 mapfile -t sources < <(git ls-files '*.cpp' | grep -v -E '(^|/)fuzz/')
 # clang-tidy compiles each file as the build does; Windows' own files
-# (NAME_win32.cpp) need the cross-compiler's headers, and are held to its
-# warnings instead.
-mapfile -t tidy_sources < <(printf '%s\n' "${sources[@]}" | grep -v -E '_win32\.cpp$')
+# (NAME_win32.cpp, and their tests NAME_win32_test.cpp) need the
+# cross-compiler's headers, and are held to its warnings instead.
+mapfile -t tidy_sources < <(printf '%s\n' "${sources[@]}" | grep -v -E '_win32(_test)?\.cpp$')
 echo "clang-tidy: ${#tidy_sources[@]} files"
 printf '%s\n' "${tidy_sources[@]}" | xargs -P "${ZT_JOBS:-$(nproc)}" -n 4 clang-tidy -p "$build" --quiet \
   --extra-arg=-Wno-unknown-warning-option 2>/dev/null

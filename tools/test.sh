@@ -5,6 +5,8 @@
 #   - a ThreadSanitizer build of XLATE's threaded pump and its runs;
 #   - a short bounded run of every fuzz target (clang's libFuzzer, every
 #     library instrumented);
+#   - a Windows cross-build (MinGW-w64): its tests under Wine, and its
+#     programs compared byte for byte with the GCC build's (tools/test_windows.sh);
 #   - the Debian package, built as a packager would, checked (lintian, its
 #     contents, the programs extracted from it);
 #   - the manual pages (mandoc, groff, man -l), clang-format, clang-tidy and
@@ -38,6 +40,9 @@ setarch "$(uname -m)" -R ctest --test-dir build-tsan --output-on-failure --no-te
 step "Fuzz targets, bounded runs"
 tools/build.sh build-fuzz -DZT_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DZT_WERROR=ON -- --target zt_fuzzers -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure --no-tests=error -j "$jobs" -R '^fuzz\.'
+
+step "Windows: MinGW-w64 cross-build, its tests under Wine, compared with the Linux build"
+tools/test_windows.sh build-release build-windows
 
 step "Debian package"
 tools/check_package.sh "$(tools/package.sh build-package)"

@@ -17,8 +17,11 @@ add_dependencies(XLATE gb2big_table)
 
 if(BUILD_TESTING)
   zt_add_test(xlate_gb_big5_test tests/g2b_code_test.cpp tests/gb_big5_loops_test.cpp
-    tests/gb_big5_e2e_test.cpp tests/table_search_test.cpp tests/fast_paths_test.cpp
-    tests/coder_pump_test.cpp)
+    tests/fast_paths_test.cpp tests/coder_pump_test.cpp)
+  if(NOT WIN32)
+    # Held to the system's iconv; tables met as FIFOs and links: POSIX only.
+    target_sources(xlate_gb_big5_test PRIVATE tests/gb_big5_e2e_test.cpp tests/table_search_test.cpp)
+  endif()
   target_link_libraries(xlate_gb_big5_test PRIVATE xlate_gb_big5 xlate_testing)
   # The table search's test installs the build under another prefix.
   target_compile_definitions(xlate_gb_big5_test PRIVATE ZT_GB2BIG_DIR="${ZT_DATA_DIR}"

@@ -9,8 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "native_path.h"
+
 namespace zt::testing {
 
+// The limits and the other user are POSIX calls: a run that asks for them on
+// Windows fails the test (the test skips there first).
 struct RunOptions {
   std::map<std::string, std::string> env;  // set (or, with an empty value, unset)
   std::optional<std::string> user;         // run a copy of the program as this user ("nobody")
@@ -29,18 +33,27 @@ struct RunResult {
 };
 
 // True when this process may start a program as another user (RunOptions::
-// user), as root may. A test that needs it skips for an ordinary user:
+// user), as root may; never on Windows. A test that needs it skips for an
+// ordinary user and on Windows:
 //   if (!zt::testing::can_run_as_another_user()) GTEST_SKIP() << "needs root ...";
 bool can_run_as_another_user();
 
-// The path of a built program of the suite (build/bin/NAME).
+// True on Windows, where names are UTF-16 and compared without case, and a
+// test that needs POSIX names (raw bytes, symbolic links, case) or a POSIX
+// tool skips with its reason:
+//   if (zt::testing::on_windows()) GTEST_SKIP() << "Windows names ...";
+bool on_windows();
+
+// The path of a built program of the suite (build/bin/NAME, NAME.exe on
+// Windows).
 std::string program(std::string_view name);
 
 // In a forked child: gives the program the signals a user's shell leaves it
 // (default actions, nothing blocked, whatever the test runner had set), then
 // runs it. Never returns (exit 127 when the program cannot be run). It
 // allocates, so the parent must have no other thread; run() may be called
-// from several threads at once.
+// from several threads at once. POSIX systems only: a test that forks does not
+// run on Windows.
 [[noreturn]] void exec_program(const std::string& path, const std::vector<std::string>& args);
 
 RunResult run(const std::string& path, const std::vector<std::string>& args, std::string_view input,
@@ -55,7 +68,9 @@ class Scratch {
   Scratch& operator=(const Scratch&) = delete;
 
   const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path path(std::string_view name) const { return dir_ / name; }
+  std::filesystem::path path(std::string_view name) const {
+    return dir_ / zt::native_path(std::string(name));
+  }
   void write(std::string_view name, std::string_view bytes) const;
   // nullopt when there is no such file.
   std::optional<std::string> read(std::string_view name) const;

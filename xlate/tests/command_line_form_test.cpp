@@ -1,17 +1,9 @@
 // XLATE's command-line form, run as a script runs it: in a scratch folder,
 // names or pipes, the data alone on standard output.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "xlate_e2e.h"
@@ -19,31 +11,12 @@
 namespace xlate {
 namespace {
 
+using testing::by_menu;
+using testing::gb_text;
+using testing::sample;
 using testing::xlate;
 using zt::testing::RunResult;
 using zt::testing::Scratch;
-
-std::string sample(const std::string& name) {
-  std::ifstream in(std::string(ZT_SOURCE_DIR) + "/xlate/samples/" + name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// The output of menu entry N for the input, as the interactive form makes it.
-std::string by_menu(const Scratch& dir, const std::string& input, int entry) {
-  dir.write("menu.in", input);
-  std::filesystem::remove(dir.path("menu.out"));
-  const RunResult r = xlate(dir, {"menu.in", "menu.out"}, std::to_string(entry) + "\n");
-  EXPECT_EQ(r.exit_code, 0) << r.out;
-  return dir.read("menu.out").value_or("(none)");
-}
-
-// Long GB lines (entry 1 breaks them), a "~", CR LF and LF line ends, a TAB.
-std::string gb_text() {
-  std::string text = sample("news.gb") + sample("spring.gb");
-  for (int i = 0; i < 6; ++i) text += sample("spring.gb").substr(0, 200);
-  text += "\nA ~ tilde\tand ~~ two, \xB0\xA1~{\r\n";
-  return text;
-}
 
 const std::string kCountLine = ": 0 characters had no code in ";
 
@@ -91,30 +64,6 @@ TEST(CommandLineForm, MenuPairsGiveTheMenusBytesFromFilesAndPipes) {
       EXPECT_EQ(r.out, expected) << args[0] << " " << args[1] << " from " << p.input;
     }
   }
-}
-
-TEST(CommandLineForm, GbAndBig5ThroughUtf8MatchTheSystemsIconv) {
-  Scratch dir;
-  const std::string gb = gb_text();
-  dir.write("in.gb", gb);
-  RunResult r = xlate(dir, {"-q", "--from", "gb", "--to", "utf-8", "in.gb", "in.utf8"}, "");
-  ASSERT_EQ(r.exit_code, 0) << r.err;
-  const RunResult iconv =
-      zt::testing::run("/usr/bin/iconv", {"-f", "GB2312", "-t", "UTF-8", "in.gb"}, "", dir.dir());
-  ASSERT_EQ(iconv.exit_code, 0) << iconv.err;
-  EXPECT_EQ(dir.read("in.utf8"), iconv.out);
-  r = xlate(dir, {"--from", "utf-8", "--to", "gb", "-q"}, iconv.out);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, gb);
-  // Traditional text: UTF-8 to BIG5 and back.
-  const std::string big5 = by_menu(dir, gb, 2);
-  const RunResult big5_utf8 =
-      zt::testing::run("/usr/bin/iconv", {"-f", "BIG5", "-t", "UTF-8"}, big5, dir.dir());
-  ASSERT_EQ(big5_utf8.exit_code, 0) << big5_utf8.err;
-  r = xlate(dir, {"--from", "big5", "--to", "utf-8", "-q"}, big5);
-  EXPECT_EQ(r.out, big5_utf8.out);
-  r = xlate(dir, {"--from", "utf-8", "--to", "big5", "-q"}, big5_utf8.out);
-  EXPECT_EQ(r.out, big5);
 }
 
 TEST(CommandLineForm, ChainedConversionsAreTheirStepsInARow) {
@@ -235,44 +184,19 @@ TEST(CommandLineForm, CountsHoldOverManyBlocks) {
   }
 }
 
-// A run ended by a signal while it reads a pipe leaves no new output, and an
-// old one as it was.
-TEST(CommandLineForm, ASignalLeavesNoOutput) {
-  for (const bool old : {false, true}) {
-    SCOPED_TRACE(old ? "an old output" : "a new output");
-    Scratch dir;
-    if (old) dir.write("out", "old");
-    int in[2];
-    ASSERT_EQ(pipe(in), 0);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      dup2(in[0], 0);
-      close(in[0]);
-      close(in[1]);
-      if (chdir(dir.dir().c_str()) != 0) _exit(127);
-      zt::testing::exec_program(zt::testing::program("XLATE"),
-                                {"--from", "gb", "--to", "utf-8", "-", "out"});
-    }
-    close(in[0]);
-    ASSERT_EQ(write(in[1], "\xB0\xA1\n", 3), 3);  // and the pipe stays open
-    // The program waits for more input once its output is open.
-    const std::size_t names = old ? 2 : 1;
-    for (int i = 0; i < 1000 && dir.names().size() < names; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_EQ(dir.names().size(), names);
-    kill(pid, SIGTERM);
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    close(in[1]);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    if (old) {
-      EXPECT_EQ(dir.names(), std::vector<std::string>{"out"});
-      EXPECT_EQ(dir.read("out"), "old");
-    } else {
-      EXPECT_TRUE(dir.names().empty());
-    }
+// Each argument reaches the program whole, as it was given: blanks, quotes,
+// backslashes before a quote or at the end, UTF-8, an empty one (on Windows
+// they travel as one command line and are read back into arguments).
+TEST(CommandLineForm, ArgumentsComeThroughWhole) {
+  Scratch dir;
+  const std::string kinds[] = {"a b",     "say \"hi\"", "trailing\\", "\\\\server\\share\\",
+                               "end\\\"", "tab\tin",    "",           "詞表",
+                               "%PATH%",  "a^b&c|d",    "-x",         "a blank, a backslash\\"};
+  for (const std::string& kind : kinds) {
+    const RunResult r = xlate(dir, {"--from", kind, "--to", "gb"}, "");
+    EXPECT_EQ(r.exit_code, 2) << kind;
+    EXPECT_EQ(r.err,
+              "XLATE: unknown kind '" + kind + "'\nTry 'XLATE --help' for more information.\n");
   }
 }
 
@@ -311,20 +235,6 @@ TEST(CommandLineForm, ErrorsGoToStandardErrorWithTheName) {
     EXPECT_EQ(r.err, c.err + usage);
   }
   EXPECT_EQ(dir.read("here"), "x");
-}
-
-TEST(CommandLineForm, AnExistingOutputIsReplacedKeepingItsMode) {
-  Scratch dir;
-  dir.write("in", "abc\n");
-  dir.write("out", "old contents, longer than the new\n");
-  ASSERT_EQ(chmod(dir.path("out").c_str(), 0640), 0);
-  const RunResult r = xlate(dir, {"-q", "--from", "gb", "--to", "hz", "in", "out"}, "");
-  EXPECT_EQ(r.exit_code, 0) << r.err;
-  EXPECT_EQ(dir.read("out"), "abc\n");
-  struct stat st {};
-  ASSERT_EQ(stat(dir.path("out").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0640u);
-  EXPECT_EQ(dir.names(), (std::vector<std::string>{"in", "out"}));  // no temporary left
 }
 
 TEST(CommandLineForm, KeepLineEndsAndSoftBreaksGiveTheTextBack) {

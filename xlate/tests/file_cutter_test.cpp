@@ -105,7 +105,8 @@ TEST(FileCutter, APieceThatCannotBeRegisteredIsNotMade) {
     ASSERT_TRUE(in);
     // Names that are never made, so the cleanup has nothing of theirs to remove.
     std::vector<int> taken;
-    for (int slot; (slot = zt::register_temporary(dir.path("never.made").c_str())) >= 0;) {
+    const std::string never_made = dir.path("never.made").string();
+    for (int slot; (slot = zt::register_temporary(never_made.c_str())) >= 0;) {
       taken.push_back(slot);
     }
     ASSERT_EQ(taken.size(), static_cast<std::size_t>(zt::kTemporarySlots));

@@ -1,7 +1,12 @@
 // Running the built XLATE in a scratch folder, and the texts it prints.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -56,6 +61,29 @@ inline std::string overwrite_question(const std::string& name) {
 inline RunResult xlate(const Scratch& dir, const std::vector<std::string>& args,
                        const std::string& input, const RunOptions& options = {}) {
   return zt::testing::run(zt::testing::program("XLATE"), args, input, dir.dir(), options);
+}
+
+// A sample file of the repository.
+inline std::string sample(const std::string& name) {
+  std::ifstream in(std::string(ZT_SOURCE_DIR) + "/xlate/samples/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The output of menu entry N for the input, as the interactive form makes it.
+inline std::string by_menu(const Scratch& dir, const std::string& input, int entry) {
+  dir.write("menu.in", input);
+  std::filesystem::remove(dir.path("menu.out"));
+  const RunResult r = xlate(dir, {"menu.in", "menu.out"}, std::to_string(entry) + "\n");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  return dir.read("menu.out").value_or("(none)");
+}
+
+// Long GB lines (entry 1 breaks them), a "~", CR LF and LF line ends, a TAB.
+inline std::string gb_text() {
+  std::string text = sample("news.gb") + sample("spring.gb");
+  for (int i = 0; i < 6; ++i) text += sample("spring.gb").substr(0, 200);
+  text += "\nA ~ tilde\tand ~~ two, \xB0\xA1~{\r\n";
+  return text;
 }
 
 }  // namespace xlate::testing

@@ -73,14 +73,20 @@ TEST(XlateFlow, AsksForNamesAndStopsOnAnEmptyAnswer) {
 // Identical names and other names of the input alike: the error, then the
 // prompts, whose names are used; the input is never touched.
 TEST(XlateFlow, TwoNamesOfOneFileAreRefused) {
-  const std::vector<std::string> second_names = {"g.txt", "./g.txt", "sub/../g.txt", "hard.txt",
-                                                 "soft.txt"};
+  std::vector<std::string> second_names = {"g.txt", "./g.txt", "sub/../g.txt", "hard.txt"};
+  // A symbolic link needs a privilege on Windows; there a name in other case,
+  // or written with backslashes, is the same file.
+  if (zt::testing::on_windows()) {
+    second_names.insert(second_names.end(), {"G.TXT", ".\\g.txt", "sub\\..\\g.txt"});
+  } else {
+    second_names.emplace_back("soft.txt");
+  }
   for (const std::string& second : second_names) {
     Scratch dir;
     dir.write("g.txt", kGb);
     std::filesystem::create_directory(dir.path("sub"));
     std::filesystem::create_hard_link(dir.path("g.txt"), dir.path("hard.txt"));
-    std::filesystem::create_symlink("g.txt", dir.path("soft.txt"));
+    if (!zt::testing::on_windows()) std::filesystem::create_symlink("g.txt", dir.path("soft.txt"));
     const auto r = xlate(dir, {"g.txt", second}, "g.txt\n" + second + "\ng.txt\nh.txt\n1\n");
     EXPECT_EQ(r.out, kBanner + kSameNames + kAskInput + kAskOutput + kSameNames + kAskInput +
                          kAskOutput + kMenu + kWorking + kEncoded)
@@ -92,6 +98,7 @@ TEST(XlateFlow, TwoNamesOfOneFileAreRefused) {
 }
 
 TEST(XlateFlow, NamesDifferingInCaseAreTwoFiles) {
+  if (zt::testing::on_windows()) GTEST_SKIP() << "Windows names are compared without case";
   Scratch dir;
   dir.write("g.txt", kGb);
   dir.write("G.txt", "old");
@@ -304,6 +311,7 @@ TEST(XlateFlow, CutsIntoNumberedPieces) {
 // The README's command joins the pieces in their numbered order, also past
 // the ninth piece, where "cat STEM.*" would put part.10 before part.2.
 TEST(XlateFlow, ThePiecesJoinBackToTheInput) {
+  if (zt::testing::on_windows()) GTEST_SKIP() << "the pieces are joined by a POSIX shell's loop";
   Scratch dir;
   std::string input;
   for (int i = 0; input.size() < std::size_t{12} * 65000; ++i)
