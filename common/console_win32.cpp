@@ -92,10 +92,10 @@ bool keep_standard_descriptors() {
       const bool placed = null == fd || _dup2(null, fd) == 0;
       if (null != fd) _close(null);
       if (!placed) return false;
-      // A stream the runtime set up without a handle takes the new one.
-      if (_fileno(streams[fd]) != fd &&
-          std::freopen("NUL", fd == 0 ? "rb" : "wb", streams[fd]) == nullptr)
-        return false;
+      // A stream the runtime set up without a handle takes the new one where
+      // the runtime can reopen it (Wine's cannot); one it cannot reopen
+      // reads and writes nothing, as NUL would.
+      if (_fileno(streams[fd]) != fd) (void)std::freopen("NUL", fd == 0 ? "rb" : "wb", streams[fd]);
     }
     _setmode(fd, _O_BINARY);
   }
