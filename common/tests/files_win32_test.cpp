@@ -217,6 +217,26 @@ TEST(WindowsFiles, NamesAsWindowsUsersWriteThem) {
   EXPECT_TRUE(fs::exists(s.root() / L"\u4E2D\u6587.txt"));
   EXPECT_EQ(s.read(chinese), "zhongwen");
 
+  // 83 Chinese characters: 251 bytes, so that the temporary's name is cut,
+  // and cut between characters (a name Linux under Wine can hold too).
+  std::string long_chinese;
+  for (int i = 0; i < 83; ++i) long_chinese += "\xE4\xB8\xAD";
+  long_chinese += ".D";
+  ASSERT_TRUE(write_file(s.path(long_chinese), "first"));
+  auto out = OutputFile::create(s.path(long_chinese), OutputFile::Mode::Replace);
+  ASSERT_TRUE(out);
+  std::string cut = ".";
+  for (int i = 0; i < 82; ++i) cut += "\xE4\xB8\xAD";
+  const std::vector<std::string> during = s.names();
+  EXPECT_EQ(std::count_if(during.begin(), during.end(),
+                          [&](const std::string& n) {
+                            return n.size() == cut.size() + 7 && n.starts_with(cut + ".");
+                          }),
+            1);
+  out->write(std::string_view("second"));
+  ASSERT_TRUE(out->commit());
+  EXPECT_EQ(s.read(long_chinese), "second");
+
   // A name longer than the old limit of 260 characters.
   fs::path deep = s.root();
   for (int i = 0; i < 6; ++i) deep /= std::wstring(50, static_cast<wchar_t>(L'a' + i));
@@ -245,7 +265,7 @@ TEST(WindowsFiles, NamesAsWindowsUsersWriteThem) {
   for (; deep != s.root(); deep = deep.parent_path())
     EXPECT_TRUE(RemoveDirectoryW((L"\\\\?\\" + deep.wstring()).c_str()));
 
-  EXPECT_EQ(s.names(), (std::vector<std::string>{"sub", chinese}));
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"sub", long_chinese, chinese}));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.root() / "sub"), fs::directory_iterator()), 2);
 }
 
