@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "console_system.h"
 #include "exit_codes.h"
 
 #ifndef ZT_SUITE_VERSION
@@ -29,6 +30,13 @@ std::optional<int> answer_help_or_version(int argc, const char* const* argv,
            " (ZT utility suite " ZT_SUITE_VERSION ")\n";
   } else {
     return std::nullopt;
+  }
+  // Text for a person: on a console that expects CR LF, its lines end so.
+  const std::string_view line_end = console_line_end();
+  if (line_end != "\n") {
+    for (std::size_t at = text.find('\n'); at != std::string::npos;
+         at = text.find('\n', at + line_end.size()))
+      text.replace(at, 1, line_end);
   }
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   return std::fflush(stdout) == 0 && written ? kExitOk : kExitFailed;

@@ -1,5 +1,5 @@
-// What the console code (console.cpp) asks of each system's own file
-// (console_posix.cpp, console_win32.cpp).
+// What the console code (console.cpp, and the help of command_line.cpp) asks
+// of each system's own file (console_posix.cpp, console_win32.cpp).
 #pragma once
 
 #include <cstddef>
