@@ -23,7 +23,9 @@ import random
 import shutil
 import subprocess
 import sys
+import re
 import tempfile
+import time
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parent.parent
@@ -249,6 +251,27 @@ def snapshot(folder):
     return files
 
 
+# The names of the programs' temporaries, ".NAME.XXXXXX".
+TEMPORARY = re.compile(r"(^|/)\.[^/]+\.[A-Za-z0-9]{6}$")
+
+
+def settled(folder, windows):
+    """The folder once a run has ended. Under Wine the handles of a program
+    that has ended are closed by the wineserver a moment after its process is
+    gone, and a temporary opened to be deleted on close goes only then: wait
+    (up to 5 seconds) for the temporaries to go before taking them as left."""
+    files = snapshot(folder)
+    start = time.monotonic()
+    waited = False
+    while windows and any(TEMPORARY.search(name) for name in files) and time.monotonic() < start + 5:
+        waited = True
+        time.sleep(0.05)
+        files = snapshot(folder)
+    if waited and not any(TEMPORARY.search(name) for name in files):
+        print(f"note: a temporary went {time.monotonic() - start:.2f} s after its run ended")
+    return files
+
+
 def run_case(case, command_of, scratch, windows):
     folder = Path(tempfile.mkdtemp(dir=scratch))
     try:
@@ -277,7 +300,7 @@ def run_case(case, command_of, scratch, windows):
             for given, arg in sorted(pairs, key=lambda pair: -len(pair[0])):
                 out = out.replace(given.encode(), arg.encode())
                 err = err.replace(given.encode(), arg.encode())
-            seen.append((code, out, err, snapshot(folder)))
+            seen.append((code, out, err, settled(folder, windows)))
         return seen
     finally:
         shutil.rmtree(folder, ignore_errors=True)

@@ -51,7 +51,7 @@ bool Scratch::exists(std::string_view name) const {
 std::vector<std::string> Scratch::names() const {
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir_))
-    names.push_back(as_name(entry.path().filename()));
+    names.push_back(zt::name_of(entry.path().filename()));
   std::sort(names.begin(), names.end());
   return names;
 }

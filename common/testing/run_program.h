@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "native_path.h"
+
 namespace zt::testing {
 
 // The limits and the other user are POSIX calls: a run that asks for them on
@@ -42,11 +44,6 @@ bool can_run_as_another_user();
 //   if (zt::testing::on_windows()) GTEST_SKIP() << "Windows names ...";
 bool on_windows();
 
-// A name held as the suite holds names (UTF-8 on Windows, bytes on POSIX) as
-// a path of this system, and back.
-std::filesystem::path as_path(std::string_view name);
-std::string as_name(const std::filesystem::path& path);
-
 // The path of a built program of the suite (build/bin/NAME, NAME.exe on
 // Windows).
 std::string program(std::string_view name);
@@ -71,7 +68,9 @@ class Scratch {
   Scratch& operator=(const Scratch&) = delete;
 
   const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path path(std::string_view name) const { return dir_ / as_path(name); }
+  std::filesystem::path path(std::string_view name) const {
+    return dir_ / zt::native_path(std::string(name));
+  }
   void write(std::string_view name, std::string_view bytes) const;
   // nullopt when there is no such file.
   std::optional<std::string> read(std::string_view name) const;

@@ -27,14 +27,6 @@ bool on_windows() {
   return false;
 }
 
-std::filesystem::path as_path(std::string_view name) {
-  return name;
-}
-
-std::string as_name(const std::filesystem::path& path) {
-  return path.string();
-}
-
 namespace {
 
 // A program's arguments and environment, made before fork(): the child of a

@@ -31,14 +31,6 @@ bool on_windows() {
   return true;
 }
 
-std::filesystem::path as_path(std::string_view name) {
-  return to_utf16(name);
-}
-
-std::string as_name(const std::filesystem::path& path) {
-  return to_utf8(path.wstring());
-}
-
 namespace {
 
 // One argument as the C runtime's command-line reader gives it back: in

@@ -184,6 +184,22 @@ TEST(CommandLineForm, CountsHoldOverManyBlocks) {
   }
 }
 
+// Each argument reaches the program whole, as it was given: blanks, quotes,
+// backslashes before a quote or at the end, UTF-8, an empty one (on Windows
+// they travel as one command line and are read back into arguments).
+TEST(CommandLineForm, ArgumentsComeThroughWhole) {
+  Scratch dir;
+  const std::string kinds[] = {"a b",     "say \"hi\"", "trailing\\", "\\\\server\\share\\",
+                               "end\\\"", "tab\tin",    "",           "詞表",
+                               "%PATH%",  "a^b&c|d",    "-x",         "a blank, a backslash\\"};
+  for (const std::string& kind : kinds) {
+    const RunResult r = xlate(dir, {"--from", kind, "--to", "gb"}, "");
+    EXPECT_EQ(r.exit_code, 2) << kind;
+    EXPECT_EQ(r.err,
+              "XLATE: unknown kind '" + kind + "'\nTry 'XLATE --help' for more information.\n");
+  }
+}
+
 TEST(CommandLineForm, ErrorsGoToStandardErrorWithTheName) {
   Scratch dir;
   struct Case {
