@@ -165,7 +165,7 @@ bool file_exists(const std::string& path) {
 
 std::optional<std::uint64_t> regular_file_size(const std::string& path) {
   if (path != "-") return look_at(path).size;
-  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  const HANDLE handle = handle_of(0);
   LARGE_INTEGER size{};
   if (!is_disk_file(handle) || !GetFileSizeEx(handle, &size)) return std::nullopt;
   return static_cast<std::uint64_t>(size.QuadPart);

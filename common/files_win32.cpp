@@ -75,7 +75,10 @@ std::wstring system_name(const std::string& path) {
 }
 
 Handle handle_of(int fd) {
-  return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  const intptr_t handle = _get_osfhandle(fd);
+  // -2: a standard stream the program was started without (and, taken as a
+  // handle, the calling thread's own).
+  return handle == -2 ? INVALID_HANDLE_VALUE : reinterpret_cast<HANDLE>(handle);
 }
 
 // A descriptor of the C runtime over the handle, which it owns from now on;
@@ -428,11 +431,11 @@ bool OutputFile::finish() {
 }
 
 std::optional<InputFile> InputFile::standard_input() {
-  return adopt(descriptor_of(duplicate(GetStdHandle(STD_INPUT_HANDLE)), _O_RDONLY));
+  return adopt(descriptor_of(duplicate(handle_of(0)), _O_RDONLY));
 }
 
 OutputFile OutputFile::standard_output() {
-  return adopt(descriptor_of(duplicate(GetStdHandle(STD_OUTPUT_HANDLE)), _O_WRONLY));
+  return adopt(descriptor_of(duplicate(handle_of(1)), _O_WRONLY));
 }
 
 std::optional<SpoolFile> SpoolFile::make() {

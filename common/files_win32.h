@@ -16,7 +16,8 @@ using Handle = void*;
 
 // A name as Windows takes it (UTF-16; see files_win32.cpp).
 std::wstring system_name(const std::string& path);
-// The handle under a descriptor of the C runtime.
+// The handle under a descriptor of the C runtime; INVALID_HANDLE_VALUE for
+// none.
 Handle handle_of(int fd);
 // A descriptor of the C runtime over the handle (binary), which it owns from
 // now on; -1, the handle closed, when there is none.

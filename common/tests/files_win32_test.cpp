@@ -1,6 +1,8 @@
 // The files code against Windows itself (run under Wine here): names as
 // Windows users write them, identity, replacing, temporaries and devices.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 // After windows.h, which they need.
 #include <aclapi.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -214,6 +217,26 @@ TEST(WindowsFiles, NamesAsWindowsUsersWriteThem) {
   EXPECT_TRUE(fs::exists(s.root() / L"\u4E2D\u6587.txt"));
   EXPECT_EQ(s.read(chinese), "zhongwen");
 
+  // 83 Chinese characters: 251 bytes, so that the temporary's name is cut,
+  // and cut between characters (a name Linux under Wine can hold too).
+  std::string long_chinese;
+  for (int i = 0; i < 83; ++i) long_chinese += "\xE4\xB8\xAD";
+  long_chinese += ".D";
+  ASSERT_TRUE(write_file(s.path(long_chinese), "first"));
+  auto out = OutputFile::create(s.path(long_chinese), OutputFile::Mode::Replace);
+  ASSERT_TRUE(out);
+  std::string cut = ".";
+  for (int i = 0; i < 82; ++i) cut += "\xE4\xB8\xAD";
+  const std::vector<std::string> during = s.names();
+  EXPECT_EQ(std::count_if(during.begin(), during.end(),
+                          [&](const std::string& n) {
+                            return n.size() == cut.size() + 7 && n.starts_with(cut + ".");
+                          }),
+            1);
+  out->write(std::string_view("second"));
+  ASSERT_TRUE(out->commit());
+  EXPECT_EQ(s.read(long_chinese), "second");
+
   // A name longer than the old limit of 260 characters.
   fs::path deep = s.root();
   for (int i = 0; i < 6; ++i) deep /= std::wstring(50, static_cast<wchar_t>(L'a' + i));
@@ -242,7 +265,7 @@ TEST(WindowsFiles, NamesAsWindowsUsersWriteThem) {
   for (; deep != s.root(); deep = deep.parent_path())
     EXPECT_TRUE(RemoveDirectoryW((L"\\\\?\\" + deep.wstring()).c_str()));
 
-  EXPECT_EQ(s.names(), (std::vector<std::string>{"sub", chinese}));
+  EXPECT_EQ(s.names(), (std::vector<std::string>{"sub", long_chinese, chinese}));
   EXPECT_EQ(std::distance(fs::directory_iterator(s.root() / "sub"), fs::directory_iterator()), 2);
 }
 
@@ -501,17 +524,43 @@ TEST(WindowsFiles, SpoolGivesBackWhatWasWritten) {
 }
 
 // Standard input and output are bytes too, through handles of their own.
+// Puts a handle under one of the runtime's standard descriptors (which the
+// console code and the files code both take the standard streams from) for
+// as long as it lives.
+class StandardDescriptor {
+ public:
+  StandardDescriptor(int fd, HANDLE handle) : fd_(fd), saved_(_dup(fd)) {
+    const int opened = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+    placed_ = opened >= 0 && _dup2(opened, fd) == 0;
+    if (opened >= 0) _close(opened);  // the handle closes with it; fd holds a copy
+  }
+  ~StandardDescriptor() {
+    if (saved_ >= 0) {
+      _dup2(saved_, fd_);
+      _close(saved_);
+    }
+  }
+  StandardDescriptor(const StandardDescriptor&) = delete;
+  StandardDescriptor& operator=(const StandardDescriptor&) = delete;
+  bool placed() const { return placed_; }
+
+ private:
+  int fd_;
+  int saved_;
+  bool placed_ = false;
+};
+
 TEST(WindowsFiles, StandardStreamsAreBinary) {
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
-  const HANDLE old_out = GetStdHandle(STD_OUTPUT_HANDLE);
-  SetStdHandle(STD_OUTPUT_HANDLE, write_end);
-  OutputFile out = OutputFile::standard_output();
-  SetStdHandle(STD_OUTPUT_HANDLE, old_out);
-  out.write(std::string_view("a\nb\r\n\x1a"));
-  ASSERT_TRUE(out.finish());
-  CloseHandle(write_end);
+  {
+    const StandardDescriptor out_fd(1, write_end);
+    ASSERT_TRUE(out_fd.placed());
+    OutputFile out = OutputFile::standard_output();
+    out.write(std::string_view("a\nb\r\n\x1a"));
+    ASSERT_TRUE(out.finish());
+  }
   char got[64];
   DWORD n = 0;
   ASSERT_TRUE(ReadFile(read_end, got, sizeof got, &n, nullptr));
@@ -523,12 +572,14 @@ TEST(WindowsFiles, StandardStreamsAreBinary) {
   const HANDLE file = CreateFileW((s.root() / "in").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  const HANDLE old_in = GetStdHandle(STD_INPUT_HANDLE);
-  SetStdHandle(STD_INPUT_HANDLE, file);
-  auto in = InputFile::standard_input();
-  const auto size = zt::regular_file_size("-");
-  SetStdHandle(STD_INPUT_HANDLE, old_in);
-  CloseHandle(file);
+  std::optional<InputFile> in;
+  std::optional<std::uint64_t> size;
+  {
+    const StandardDescriptor in_fd(0, file);
+    ASSERT_TRUE(in_fd.placed());
+    in = InputFile::standard_input();
+    size = zt::regular_file_size("-");
+  }
   ASSERT_TRUE(in);
   EXPECT_EQ(read_all(*in), every_byte());
   EXPECT_EQ(size, every_byte().size());
