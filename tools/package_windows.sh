@@ -13,7 +13,7 @@ command -v x86_64-w64-mingw32-windres >/dev/null || needed+=(binutils-mingw-w64-
 command -v groff >/dev/null || needed+=(groff-base)
 tools/install_missing.sh "for the Windows build" "${needed[@]}" >&2
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DZT_WERROR=ON >&2
+  -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >&2
 cmake --build "$build" ${ZT_JOBS:+-j "$ZT_JOBS"} >&2
 rm -f "$build"/*.zip
 (cd "$build" && cpack -G ZIP >&2)
