@@ -13,7 +13,9 @@ IMTAB2 on their samples and on generated tables, twice in one folder (the
 second run replaces the first one's dictionary and registry) and in their -q
 forms; the installer's plain mode for supported and unsupported adapters,
 answered y and n, over an old settings file. A case's runs share one folder,
-one after the other. Exits 1 naming each case that differs.
+one after the other; in the cases of runs at the same time (each builder and
+XLATE writing one output four times at once) they start together. Exits 1
+naming each case that differs.
 """
 
 import argparse
@@ -139,8 +141,11 @@ class Case:
     letter, as the Linux run has it from "/"); what the programs print is
     compared with the names spelled back."""
 
-    def __init__(self, name, files, runs, names=None):
+    def __init__(self, name, files, runs, names=None, together=False):
         self.name, self.files, self.runs, self.names = name, files, runs, names
+        # together: the runs start at once, in the same folder; each one's
+        # code and output are compared in sorted order, then the folder.
+        self.together = together
 
     def spelled(self, arg, folder, windows):
         if "/" not in arg or self.names is None:
@@ -203,6 +208,9 @@ def xlate_cases(files):
                            ("XLATE", ["--from", "utf-8", "--to", target, "u8", "out"], "", {})]))
     cases.append(Case("XLATE --cut", {"big.gb": files["big.gb"]},
                       [("XLATE", ["--cut", "big.gb", "part"], "", {})]))
+    cases.append(Case("XLATE -e 2 into one output, four runs at once",
+                      {"big.gb": files["big.gb"], "out.b5": b"old output\r\n"},
+                      [("XLATE", ["-e", "2", "big.gb", "out.b5"], "", {})] * 4, together=True))
     cases.append(Case("XLATE --cut -n over an old piece", {"big.gb": files["big.gb"], "part.2": b"x"},
                       [("XLATE", ["--cut", "-n", "big.gb", "part"], "", {})]))
     return cases
@@ -220,6 +228,8 @@ def builder_cases(files):
                                (program, [table, "E.DIC"], "\n", {})]))
             cases.append(Case(f"{program} -q {table}", given,
                               [(program, ["-q", table, "D.DIC"], "", {})]))
+        cases.append(Case(f"{program} {tables[0]}, four runs at once", {tables[0]: files[tables[0]]},
+                          [(program, [tables[0], "D.DIC"], "\n", {})] * 4, together=True))
         cases.append(Case(f"{program} usage", {}, [(program, ["x"], "\n", {})]))
         cases.append(Case(f"{program} missing table", {}, [(program, ["none", "D.DIC"], "\n", {})]))
         cases.append(Case(f"{program} the table as the dictionary", {tables[0]: files[tables[0]]},
@@ -278,6 +288,8 @@ def run_case(case, command_of, scratch, windows):
         for name, data in case.files.items():
             (folder / name).parent.mkdir(parents=True, exist_ok=True)
             (folder / name).write_bytes(data)
+        if case.together:
+            return run_together(case, command_of, folder, windows)
         seen = []
         for program, args, stdin, env in case.runs:
             data = stdin.encode("latin-1") if isinstance(stdin, str) else stdin
@@ -304,6 +316,25 @@ def run_case(case, command_of, scratch, windows):
         return seen
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+
+
+def run_together(case, command_of, folder, windows):
+    started = []
+    for program, args, stdin, env in case.runs:
+        started.append((subprocess.Popen(command_of(program) + args, stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=folder,
+                                         env={**os.environ, **env}), stdin.encode("latin-1")))
+    ended = []
+    for process, data in started:
+        try:
+            out, err = process.communicate(data, timeout=TIMEOUT_SECONDS)
+            ended.append((process.returncode, out, err))
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, err = process.communicate()
+            ended.append(("still running", out, err))
+    files = settled(folder, windows)
+    return [(code, out, err, files) for code, out, err in sorted(ended, key=repr)]
 
 
 def describe(case, linux, windows):
