@@ -9,6 +9,7 @@
 
 #include "cleanup_system.h"
 #include "ending_signals_posix.h"
+#include "held_steps.h"
 
 namespace zt {
 namespace {

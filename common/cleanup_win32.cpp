@@ -8,8 +8,8 @@
 #include <windows.h>
 
 #include "cleanup_system.h"
-#include "ending_signals_win32.h"
 #include "exit_codes.h"
+#include "held_steps.h"
 #include "utf16_win32.h"
 
 namespace zt {
@@ -37,7 +37,7 @@ BOOL WINAPI on_control_event(DWORD event) {
   }
   // The steps under way end first, so that none is cut in two; the ones that
   // would begin wait for the end (HeldSignals).
-  wait_for_held_steps();
+  wait_for_held_steps_alone();
   run_cleanup();
   // As a signal's default action: no exit handlers, which could wait on a
   // lock that a thread of the program holds.

@@ -5,10 +5,11 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstring>
+#include <initializer_list>
 
 #include "ending_signals_posix.h"
+#include "held_steps.h"
 
 namespace zt {
 namespace {
@@ -27,12 +28,6 @@ void restore(const SavedSignalMask& old) {
   std::memcpy(&saved, old.bytes, sizeof saved);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
-
-// Steps that hold every signal, in any thread, and whether a signal is ending
-// the program: a thread that does not hold it may take it in the middle of
-// another thread's step.
-std::atomic<int> held_steps{0};
-std::atomic<bool> ending{false};
 
 // Every signal that can be held is blocked, not ignored: whatever its action,
 // it is not lost but arrives after the step. The faults a program raises
@@ -53,27 +48,22 @@ sigset_t sent_ending_signals() {
 
 }  // namespace
 
-void wait_for_held_steps() {
-  ending.store(true);
-  while (held_steps.load() > 0) {
-    const timespec pause_for{0, 1000000};
-    nanosleep(&pause_for, nullptr);
-  }
+void pause_a_moment() {
+  const timespec moment{0, 1000000};
+  nanosleep(&moment, nullptr);
+}
+
+void wait_for_the_end() {
+  for (;;) pause();
 }
 
 HeldSignals::HeldSignals(Which which) : every_(which == Which::Every) {
   block(every_ ? every_holdable_signal() : sent_ending_signals(), old_);
-  if (!every_) return;
-  held_steps.fetch_add(1);
-  if (ending.load()) {
-    // Another thread is ending the program: this step never begins.
-    held_steps.fetch_sub(1);
-    for (;;) pause();
-  }
+  if (every_) begin_held_step();
 }
 
 HeldSignals::~HeldSignals() {
-  if (every_) held_steps.fetch_sub(1);
+  if (every_) end_held_step();
   restore(old_);
 }
 

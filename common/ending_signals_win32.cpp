@@ -5,41 +5,26 @@
 
 #include <windows.h>
 
-#include <atomic>
-
-#include "ending_signals_win32.h"
+#include "held_steps.h"
 
 namespace zt {
-namespace {
 
-// Steps that hold every signal, in any thread, and whether a control event is
-// ending the program.
-std::atomic<int> held_steps{0};
-std::atomic<bool> ending{false};
+void pause_a_moment() {
+  Sleep(1);
+}
 
-}  // namespace
-
-void wait_for_held_steps() {
-  if (ending.exchange(true)) {
-    for (;;) Sleep(INFINITE);
-  }
-  while (held_steps.load() > 0) Sleep(1);
+void wait_for_the_end() {
+  for (;;) Sleep(INFINITE);
 }
 
 // Every: a step the handlers wait for. SentEnding holds nothing here: no event
 // interrupts a thread of the program.
 HeldSignals::HeldSignals(Which which) : every_(which == Which::Every), old_{} {
-  if (!every_) return;
-  held_steps.fetch_add(1);
-  if (ending.load()) {
-    // A control event is ending the program: this step never begins.
-    held_steps.fetch_sub(1);
-    for (;;) Sleep(INFINITE);
-  }
+  if (every_) begin_held_step();
 }
 
 HeldSignals::~HeldSignals() {
-  if (every_) held_steps.fetch_sub(1);
+  if (every_) end_held_step();
 }
 
 // The events are always taken on a thread of their own.

@@ -12,8 +12,8 @@
 #include <string>
 
 #include "cleanup.h"
-#include "ending_signals_win32.h"
 #include "exit_codes.h"
+#include "held_steps.h"
 #include "program_end.h"
 
 namespace install {
@@ -27,7 +27,7 @@ constexpr DWORD kToneMs = 200;
 
 void c_break() {
   // As a signal held over a step: the step ends first.
-  zt::wait_for_held_steps();
+  zt::wait_for_held_steps_alone();
   const auto out = reinterpret_cast<HANDLE>(_get_osfhandle(1));
   const char* p = break_bytes;
   DWORD left = break_length;
